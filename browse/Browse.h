@@ -1,0 +1,55 @@
+// Image browsing: the folder's sorted image list, start-up from the command
+// line, and the Open, Next and Back commands. Everything the commands need of
+// the platform comes through BrowsePlatform, so tests drive them with fakes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "browse/ImageNames.h"
+#include "image/ViewerSurface.h"
+
+class BrowsePlatform {
+ public:
+  virtual ~BrowsePlatform() = default;
+  virtual ViewerSurface& Surface() = 0;
+  // Names (no folder) of every entry of the current directory matching the
+  // pattern, ignoring case, whatever its attributes (folders too).
+  virtual std::vector<std::string> FindFiles(const std::string& pattern) = 0;
+  // Raises EInOutError on failure.
+  virtual void ChangeDirectory(const std::string& dir) = 0;
+  // A key whose byte order is the user locale's case-insensitive name order.
+  virtual std::string SortKey(const std::string& name) = 0;
+  // The open-file dialog; true with the chosen file's full path, false when cancelled.
+  virtual bool ExecuteOpenDialog(std::string& chosenPath) = 0;
+  // The information notice: title "Information", one OK button, modal.
+  virtual void ShowNotice(const std::string& text) = 0;
+};
+
+// Position of the shown image in ImageNames. Wider than 16 bits so that a
+// folder of more than 65 535 images cannot wrap it; NotListed stands for the
+// failed lookup.
+using ImageIndex = std::uint32_t;
+inline constexpr ImageIndex NotListed = 0xFFFFFFFFu;
+
+extern std::unique_ptr<ImageNameList> ImageNames;
+extern ImageIndex CurrentIndex;
+extern std::string CurrentName;
+
+// The process's parameters from its raw command line; [0] is the program.
+std::vector<std::string> SplitCommandLine(std::string_view raw);
+
+void FillImageNames(BrowsePlatform& platform, const std::string& pattern);
+
+// The main window's first show: lists the folder and opens the first image.
+// params are SplitCommandLine's result.
+void FormShow(BrowsePlatform& platform, const std::vector<std::string>& params);
+void BitBtn2Click(BrowsePlatform& platform);  // Open
+void BitBtn1Click(BrowsePlatform& platform);  // Next
+void BitBtn3Click(BrowsePlatform& platform);  // Back
+
+inline constexpr const char* LastImageNotice = "This is last .d64 file! ";
+inline constexpr const char* FirstImageNotice = "This is first .d64 file!";

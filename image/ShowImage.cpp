@@ -1,0 +1,66 @@
+#include "image/ShowImage.h"
+
+#include <bitset>
+
+#include "rtl/FileIO.h"
+
+std::string DisplayName;
+char DiskName[16];
+char DiskId[5];
+DirEntry LastEntry;
+std::uint8_t LinkTrack;
+std::uint8_t LinkSector;
+
+void AddEntryLine(ViewerSurface& surface, const DirEntry& entry) { surface.AppendLine(EntryLine(entry)); }
+
+namespace {
+constexpr std::size_t EntriesPerSector = SectorSize / sizeof(DirEntry::Bytes);
+
+// Reads the directory sector at the file position and lists its used
+// entries. A sector cut short by the end of the file lists the entries that
+// arrived whole, then fails as reading them one by one would.
+void ListSector(ViewerSurface& surface, InFile& file) {
+  std::uint8_t sector[SectorSize];
+  const std::size_t got = file.ReadSome(sector, sizeof sector);
+  const std::size_t whole = got / sizeof(DirEntry::Bytes);
+  for (std::size_t i = 0; i < whole; ++i) {
+    std::copy_n(sector + i * sizeof(DirEntry::Bytes), sizeof(DirEntry::Bytes), LastEntry.Bytes.begin());
+    if (i == 0) {
+      LinkTrack = LastEntry.LinkTrack();
+      LinkSector = LastEntry.LinkSector();
+    }
+    if (LastEntry.FileType() != 0) AddEntryLine(surface, LastEntry);
+  }
+  if (whole < EntriesPerSector) throw EInOutError(ioReadBeyondEnd);
+}
+}  // namespace
+
+void ShowImage(ViewerSurface& surface, const std::string& path) {
+  if (path.empty()) return;
+  DisplayName.clear();
+
+  InFile file(path);
+  file.Seek(DiskNameOffset);
+  file.ReadExact(DiskName, sizeof DiskName);
+  file.Seek(DiskIdOffset);
+  file.ReadExact(DiskId, sizeof DiskId);
+
+  surface.ClearLines();
+  surface.SetCaption(CaptionText({DiskName, sizeof DiskName}, {DiskId, sizeof DiskId}));
+  file.Seek(FirstDirSectorOffset);
+  DisplayName = MakeDisplayName(path);
+  surface.SetLabel(DisplayName);
+
+  // The chain ends at the link 0/255. Only the sector number finds the next
+  // sector (always on track 18); a link back to a sector already read would
+  // loop for ever, so the walk ends there too, keeping what it listed.
+  std::bitset<256> visited;
+  visited.set(1);
+  for (;;) {
+    ListSector(surface, file);
+    file.Seek(Track18Offset + SectorSize * LinkSector);
+    if (LinkTrack == 0 && LinkSector == LastSectorLink) break;
+    if (visited.test(LinkSector)) break;
+    visited.set(LinkSector);
+  }
+}

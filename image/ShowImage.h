@@ -1,0 +1,34 @@
+// The image directory reader: opens a D64 image and puts its header and
+// directory on a ViewerSurface.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "image/DirText.h"
+#include "image/ViewerSurface.h"
+
+// Track 18, where the header and the directory live, is at the same offset in
+// every D64 variant (35/40/42 tracks, with or without error bytes).
+inline constexpr std::uint32_t Track18Offset = 17 * 21 * 256;   // 91392
+inline constexpr std::uint32_t DiskNameOffset = Track18Offset + 0x90;
+inline constexpr std::uint32_t DiskIdOffset = Track18Offset + 0xA2;
+inline constexpr std::uint32_t FirstDirSectorOffset = Track18Offset + 256;
+inline constexpr std::uint32_t SectorSize = 256;
+inline constexpr std::uint8_t LastSectorLink = 0xFF;  // with link track 0
+
+// The reader's state, kept between calls.
+extern std::string DisplayName;
+extern char DiskName[16];
+extern char DiskId[5];
+extern DirEntry LastEntry;
+extern std::uint8_t LinkTrack;
+extern std::uint8_t LinkSector;
+
+// Appends the line of one entry to the surface's list.
+void AddEntryLine(ViewerSurface& surface, const DirEntry& entry);
+
+// Shows the image at path (absolute, or relative to the current directory;
+// trailing spaces are not part of the name). An empty path does nothing.
+// Read failures raise EInOutError; what was shown before the failure stays.
+void ShowImage(ViewerSurface& surface, const std::string& path);

@@ -1,0 +1,13 @@
+// The four operations through which the viewer logic changes the main window.
+#pragma once
+
+#include <string>
+
+class ViewerSurface {
+ public:
+  virtual ~ViewerSurface() = default;
+  virtual void ClearLines() = 0;                          // empties the directory list
+  virtual void AppendLine(const std::string& line) = 0;   // adds a line at the end of the list
+  virtual void SetCaption(const std::string& text) = 0;   // the main window's caption
+  virtual void SetLabel(const std::string& text) = 0;     // the name label under the list
+};

@@ -1,0 +1,30 @@
+// The runtime's I/O exception: a failure code and the message the runtime
+// gives that code.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// Failure codes with a message of their own.
+enum : int {
+  ioFileNotFound = 2,
+  ioInvalidFilename = 3,
+  ioTooManyOpenFiles = 4,
+  ioAccessDenied = 5,
+  ioReadBeyondEnd = 100,
+  ioDiskFull = 101,
+  ioInvalidNumericInput = 106,
+};
+
+// "File not found" for 2, ..., otherwise "I/O error <code>".
+std::string IOErrorMessage(int code);
+
+class EInOutError : public std::runtime_error {
+ public:
+  explicit EInOutError(int code) : std::runtime_error(IOErrorMessage(code)), ErrorCode(code) {}
+  int ErrorCode;
+};
+
+// The text of the application's error box for a message: "." is added when
+// the message ends in a character above "." in code order.
+std::string ErrorBoxText(const std::string& message);

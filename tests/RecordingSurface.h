@@ -1,0 +1,23 @@
+// A ViewerSurface that records what the logic put on it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "image/ViewerSurface.h"
+
+class RecordingSurface : public ViewerSurface {
+ public:
+  void ClearLines() override {
+    Lines.clear();
+    ++Clears;
+  }
+  void AppendLine(const std::string& line) override { Lines.push_back(line); }
+  void SetCaption(const std::string& text) override { Caption = text; }
+  void SetLabel(const std::string& text) override { Label = text; }
+
+  std::vector<std::string> Lines;
+  std::string Caption = "Sektorskop";
+  std::string Label;
+  int Clears = 0;
+};
