@@ -1,0 +1,19 @@
+// Control identifiers of the two windows, kept in one place and unique.
+// Also used by resources (.rc), so plain #defines only.
+#pragma once
+
+// Form1 (main window)
+#define IDC_LISTBOX1 101
+#define IDC_LABEL1 102
+#define IDC_IMAGE1 103
+#define IDC_BITBTN1 111  // Next
+#define IDC_BITBTN2 112  // Open
+#define IDC_BITBTN3 113  // Back
+#define IDC_BITBTN4 114  // Exit
+
+// Form2 (About box)
+#define IDC_ABOUT_IMAGE1 201
+#define IDC_ABOUT_LABEL1 202
+#define IDC_ABOUT_LABEL2 203
+#define IDC_ABOUT_LABEL4 204
+// Its OK button is IDOK (1).
