@@ -1,5 +1,6 @@
 #include "image/ShowImage.h"
 
+#include <algorithm>
 #include <bitset>
 
 #include "rtl/FileIO.h"

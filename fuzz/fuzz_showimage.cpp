@@ -1,0 +1,60 @@
+// libFuzzer target: arbitrary bytes handed to ShowImage as an image file.
+//
+// Byte 0 chooses the layout: with bit 0 set the rest is the whole file;
+// otherwise the rest is placed at track 18 behind 91392 zero bytes, so the
+// fuzzer spends its effort on the header and the directory sectors.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "image/ShowImage.h"
+#include "rtl/Errors.h"
+
+namespace {
+
+class NullSurface : public ViewerSurface {
+ public:
+  void ClearLines() override { lines = 0; }
+  void AppendLine(const std::string& line) override {
+    ++lines;
+    if (line.size() < 29 || line.size() > 31) std::abort();
+  }
+  void SetCaption(const std::string& text) override {
+    if (text.size() != 26) std::abort();
+  }
+  void SetLabel(const std::string&) override {}
+  int lines = 0;
+};
+
+const std::string& ImagePath() {
+  static const std::string path = [] {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/sk-fuzz-" + std::to_string(getpid()) + ".d64";
+  }();
+  return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const bool whole = data[0] & 1;
+  const off_t at = whole ? 0 : Track18Offset;
+  int fd = open(ImagePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) std::abort();
+  if (ftruncate(fd, at) != 0 || pwrite(fd, data + 1, size - 1, at) != static_cast<ssize_t>(size - 1)) std::abort();
+  close(fd);
+
+  NullSurface surface;
+  try {
+    ShowImage(surface, ImagePath());
+  } catch (const EInOutError&) {
+  }
+  // 18 directory sectors of 8 entries, plus the bytes of the header sector
+  // that a chain may lead to: at most 256 sectors can ever be read.
+  if (surface.lines > 256 * 8) std::abort();
+  return 0;
+}

@@ -1,0 +1,215 @@
+// The reader against small built images: what reaches the surface, and what
+// stays when a read fails.
+#include <gtest/gtest.h>
+
+#include "image/ShowImage.h"
+#include "rtl/Errors.h"
+#include "tests/ImageBuilder.h"
+#include "tests/RecordingSurface.h"
+
+namespace {
+
+std::string Line(std::uint8_t type, std::string_view name, std::uint16_t blocks) {
+  DirEntry e;
+  e.Bytes[2] = type;
+  std::string padded = PaddedName(name);
+  std::copy(padded.begin(), padded.end(), e.Bytes.begin() + 5);
+  e.Bytes[30] = static_cast<std::uint8_t>(blocks & 0xFF);
+  e.Bytes[31] = static_cast<std::uint8_t>(blocks >> 8);
+  return EntryLine(e);
+}
+
+// Runs ShowImage and returns the failure message, or "" when it succeeded.
+std::string Show(RecordingSurface& surface, const std::string& path) {
+  try {
+    ShowImage(surface, path);
+    return "";
+  } catch (const EInOutError& e) {
+    return e.what();
+  }
+}
+
+// Images are opened by bare name from their folder, as the viewer opens them
+// when browsing, so the label is the same on every platform.
+class ShowImageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+  }
+  void TearDown() override { std::filesystem::current_path(home); }
+  std::string Put(const ImageBuilder& image, std::size_t length = SIZE_MAX, const std::string& name = "disk.d64") {
+    image.Write(dir / name, length);
+    return name;
+  }
+  TempDir dir;
+  std::filesystem::path home;
+  RecordingSurface surface;
+};
+
+TEST_F(ShowImageTest, BlankImageShowsCaptionAndLabelAndNoLines) {
+  surface.Lines = {"old"};
+  const std::string path = Put(ImageBuilder().Name("EMPTY"));
+  EXPECT_EQ(Show(surface, path), "");
+  EXPECT_TRUE(surface.Lines.empty());
+  EXPECT_EQ(surface.Caption, " \"" + PaddedName("EMPTY") + "\"  AB\xA0" "2A");
+  EXPECT_EQ(surface.Label, std::string(11, ' ') + "disk.d64");
+  EXPECT_EQ(DisplayName, surface.Label);
+}
+
+TEST_F(ShowImageTest, FullDirectoryInChainOrderSkippingEmptySlots) {
+  // 18 sectors linked out of order, every slot used: 144 lines.
+  ImageBuilder image;
+  std::vector<std::uint8_t> order = {1, 4, 7, 10, 13, 16, 2, 5, 8, 11, 14, 17, 3, 6, 9, 12, 15, 18};
+  image.Chain(order);
+  std::vector<std::string> expected;
+  for (auto s : order)
+    for (int slot = 0; slot < 8; ++slot) {
+      std::string name = "F" + std::to_string(s) + "." + std::to_string(slot);
+      image.Entry(s, slot, 0x82, name, static_cast<std::uint16_t>(s * 8 + slot));
+      expected.push_back(Line(0x82, name, static_cast<std::uint16_t>(s * 8 + slot)));
+    }
+  EXPECT_EQ(Show(surface, Put(image)), "");
+  EXPECT_EQ(surface.Lines, expected);
+
+  // Empty slots between used ones are skipped wherever they stand.
+  ImageBuilder sparse;
+  sparse.Chain({1, 2}).Entry(1, 1, 0x81, "B", 1).Entry(1, 7, 0xC2, "H", 2).Entry(2, 0, 0x80, "I", 3);
+  EXPECT_EQ(Show(surface, Put(sparse)), "");
+  EXPECT_EQ(surface.Lines, (std::vector<std::string>{Line(0x81, "B", 1), Line(0xC2, "H", 2), Line(0x80, "I", 3)}));
+}
+
+TEST_F(ShowImageTest, OnlyTheSectorNumberOfALinkFindsTheNextSector) {
+  // 0/3 continues at sector 3 of track 18; 19/4 reads sector 4 of track 18.
+  ImageBuilder image;
+  image.Link(1, 0, 3).Link(3, 19, 4).Link(4, 0, 0xFF);
+  image.Entry(1, 1, 0x82, "ONE", 1).Entry(3, 1, 0x82, "THREE", 3).Entry(4, 1, 0x82, "FOUR", 4);
+  EXPECT_EQ(Show(surface, Put(image)), "");
+  EXPECT_EQ(surface.Lines, (std::vector<std::string>{Line(0x82, "ONE", 1), Line(0x82, "THREE", 3), Line(0x82, "FOUR", 4)}));
+}
+
+TEST_F(ShowImageTest, EveryImageSizeListsTheSameDirectory) {
+  for (auto [tracks, errors, size] : {std::tuple{35, false, 174848u}, {35, true, 175531u}, {40, false, 196608u},
+                                      {40, true, 197376u}, {42, false, 205312u}}) {
+    SCOPED_TRACE(size);
+    ImageBuilder image(tracks, errors);
+    ASSERT_EQ(image.Bytes().size(), size);
+    image.Entry(1, 0, 0x82, "GAME", 17);
+    EXPECT_EQ(Show(surface, Put(image)), "");
+    EXPECT_EQ(surface.Lines, std::vector<std::string>{Line(0x82, "GAME", 17)});
+  }
+}
+
+TEST_F(ShowImageTest, LoopingChainEndsKeepingEveryLine) {
+  // 1 -> 2 -> 3 -> 2: each sector is listed once, and no error is raised.
+  ImageBuilder image;
+  image.Link(1, 18, 2).Link(2, 18, 3).Link(3, 18, 2);
+  image.Entry(1, 0, 0x82, "A", 1).Entry(2, 0, 0x82, "B", 2).Entry(3, 0, 0x82, "C", 3);
+  EXPECT_EQ(Show(surface, Put(image)), "");
+  EXPECT_EQ(surface.Lines, (std::vector<std::string>{Line(0x82, "A", 1), Line(0x82, "B", 2), Line(0x82, "C", 3)}));
+
+  // A sector linking to itself, and a chain back to the first sector.
+  ImageBuilder self;
+  self.Link(1, 18, 1).Entry(1, 0, 0x82, "SELF", 1);
+  EXPECT_EQ(Show(surface, Put(self)), "");
+  EXPECT_EQ(surface.Lines, std::vector<std::string>{Line(0x82, "SELF", 1)});
+}
+
+TEST_F(ShowImageTest, OddTypeBytesAreListedAndZeroIsSkipped) {
+  ImageBuilder image;
+  image.Entry(1, 0, 0x02, "OPEN", 1).Entry(1, 1, 0x00, "GONE", 2).Entry(1, 2, 0x8F, "ODD", 3);
+  EXPECT_EQ(Show(surface, Put(image)), "");
+  ASSERT_EQ(surface.Lines.size(), 2u);
+  EXPECT_EQ(surface.Lines[0].substr(25), "prg*");
+  EXPECT_EQ(surface.Lines[1].substr(25), "\?\?\? ");
+}
+
+TEST_F(ShowImageTest, FailuresLeaveTheStatedState) {
+  ImageBuilder image;
+  image.Name("CUT").Chain({1, 2}).Entry(1, 0, 0x82, "A", 1).Entry(1, 1, 0x82, "B", 2).Entry(2, 0, 0x82, "C", 3);
+  const std::string caption = " \"" + PaddedName("CUT") + "\"  AB\xA0" "2A";
+  const std::string label = std::string(11, ' ') + "disk.d64";
+  const std::vector<std::string> before = {"before"};
+  const std::size_t track18 = 91392;
+  const struct {
+    std::size_t length;
+    std::string message;
+    bool shown;                        // caption and label of the new image
+    std::vector<std::string> lines;    // when shown
+  } cases[] = {
+      {0, "Read beyond end of file", false, {}},
+      {track18 + 0x90 + 15, "Read beyond end of file", false, {}},    // inside the disk name
+      {track18 + 0xA2 + 4, "Read beyond end of file", false, {}},     // inside the ID
+      {track18 + 0xA2 + 5, "Read beyond end of file", true, {}},      // header whole, no directory
+      {track18 + 256 + 31, "Read beyond end of file", true, {}},      // first entry cut
+      {track18 + 256 + 64, "Read beyond end of file", true, {Line(0x82, "A", 1), Line(0x82, "B", 2)}},
+      {track18 + 512 + 255, "Read beyond end of file", true,
+       {Line(0x82, "A", 1), Line(0x82, "B", 2), Line(0x82, "C", 3)}},
+      {track18 + 768, "", true, {Line(0x82, "A", 1), Line(0x82, "B", 2), Line(0x82, "C", 3)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    RecordingSurface s;
+    s.Lines = before;
+    s.Label = "old label";
+    EXPECT_EQ(Show(s, Put(image, c.length)), c.message);
+    EXPECT_EQ(s.Lines, c.shown ? c.lines : before);
+    EXPECT_EQ(s.Caption, c.shown ? caption : "Sektorskop");
+    EXPECT_EQ(s.Label, c.shown ? label : "old label");
+    EXPECT_EQ(DisplayName, c.shown ? label : "");
+  }
+}
+
+TEST_F(ShowImageTest, OpenFailuresChangeNothing) {
+  const struct {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {(dir / "missing.d64").string(), "File not found"},
+      {(dir / "no-folder" / "x.d64").string(), "Invalid filename"},
+      {dir.Path().string(), "File access denied"},  // a folder is not a file
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    RecordingSurface s;
+    s.Lines = {"kept"};
+    DisplayName = "stale";
+    EXPECT_EQ(Show(s, c.path), c.message);
+    EXPECT_EQ(s.Lines, std::vector<std::string>{"kept"});
+    EXPECT_EQ(s.Caption, "Sektorskop");
+    EXPECT_EQ(s.Clears, 0);
+    EXPECT_EQ(DisplayName, "");
+  }
+}
+
+TEST_F(ShowImageTest, EmptyPathDoesNothingAndTrailingSpaceIsNotPartOfTheName) {
+  surface.Lines = {"kept"};
+  DisplayName = "kept";
+  EXPECT_EQ(Show(surface, ""), "");
+  EXPECT_EQ(surface.Lines, std::vector<std::string>{"kept"});
+  EXPECT_EQ(DisplayName, "kept");
+
+  Put(ImageBuilder().Entry(1, 0, 0x82, "X", 1), SIZE_MAX, "games.d64");
+  EXPECT_EQ(Show(surface, (dir / "games.d64").string() + " "), "");
+  EXPECT_EQ(surface.Lines, std::vector<std::string>{Line(0x82, "X", 1)});
+  if (std::filesystem::path::preferred_separator == '\\')
+    EXPECT_EQ(surface.Label, std::string(10, ' ') + "games .d64");
+}
+
+TEST(ErrorMessages, CodesAndTheErrorBoxText) {
+  EXPECT_EQ(EInOutError(2).what(), std::string("File not found"));
+  EXPECT_EQ(EInOutError(3).what(), std::string("Invalid filename"));
+  EXPECT_EQ(EInOutError(4).what(), std::string("Too many open files"));
+  EXPECT_EQ(EInOutError(5).what(), std::string("File access denied"));
+  EXPECT_EQ(EInOutError(100).what(), std::string("Read beyond end of file"));
+  EXPECT_EQ(EInOutError(101).what(), std::string("Disk full"));
+  EXPECT_EQ(EInOutError(106).what(), std::string("Invalid numeric input"));
+  EXPECT_EQ(EInOutError(32).what(), std::string("I/O error 32"));
+  EXPECT_EQ(ErrorBoxText("File not found"), "File not found.");
+  EXPECT_EQ(ErrorBoxText("I/O error 32"), "I/O error 32.");
+  EXPECT_EQ(ErrorBoxText("Done."), "Done.");
+  EXPECT_EQ(ErrorBoxText("Done!"), "Done!");   // '!' is below '.'
+  EXPECT_EQ(ErrorBoxText(""), "");
+}
+
+}  // namespace
