@@ -1,0 +1,178 @@
+#include "browse/Browse.h"
+
+#include <cstddef>
+
+#include "image/ShowImage.h"
+
+std::unique_ptr<ImageNameList> ImageNames;
+ImageIndex CurrentIndex = 0;
+std::string CurrentName;
+
+namespace {
+ImageNameList::KeyFunction KeyOf(BrowsePlatform& platform) {
+  return [&platform](const std::string& name) { return platform.SortKey(name); };
+}
+
+ImageNameList& Names() {
+  if (!ImageNames) ImageNames = std::make_unique<ImageNameList>();
+  return *ImageNames;
+}
+
+void RefillImageNames(BrowsePlatform& platform, const std::string& pattern) {
+  Names().Clear();
+  FillImageNames(platform, pattern);
+}
+
+void LookUpCurrentName(BrowsePlatform& platform) {
+  const std::ptrdiff_t position = Names().Find(CurrentName, KeyOf(platform));
+  CurrentIndex = position < 0 ? NotListed : static_cast<ImageIndex>(position);
+}
+
+// The folder part of a path, as a text to change to. A root keeps its
+// backslash: a bare "C:" would select drive C's current directory rather
+// than its root, and an empty text names no folder at all.
+std::string FolderText(std::string folder) {
+  const bool bareDrive = folder.size() == 2 && folder[1] == ':' &&
+                         ((folder[0] >= 'A' && folder[0] <= 'Z') || (folder[0] >= 'a' && folder[0] <= 'z'));
+  if (folder.empty() || bareDrive) folder += '\\';
+  return folder;
+}
+
+bool IsSeparator(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 1 && byte <= ' ';
+}
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(std::string_view raw) {
+  // The text ends at its first zero byte, as a C string would.
+  if (const auto zero = raw.find('\0'); zero != std::string_view::npos) raw = raw.substr(0, zero);
+  std::vector<std::string> params;
+  std::size_t i = 0;
+  for (;;) {
+    // Separators, and empty quote pairs, between parameters give nothing.
+    for (;;) {
+      while (i < raw.size() && IsSeparator(raw[i])) ++i;
+      if (i + 1 < raw.size() && raw[i] == '"' && raw[i + 1] == '"')
+        i += 2;
+      else
+        break;
+    }
+    if (i >= raw.size()) break;
+    std::string param;
+    while (i < raw.size() && !IsSeparator(raw[i])) {
+      if (raw[i] == '"') {
+        ++i;
+        while (i < raw.size() && raw[i] != '"') param += raw[i++];
+        if (i < raw.size()) ++i;  // the closing quote
+      } else {
+        param += raw[i++];
+      }
+    }
+    params.push_back(std::move(param));
+  }
+  return params;
+}
+
+void FillImageNames(BrowsePlatform& platform, const std::string& pattern) {
+  Names().AddAll(platform.FindFiles(pattern), KeyOf(platform));
+}
+
+void FormShow(BrowsePlatform& platform, const std::vector<std::string>& params) {
+  ImageNames = std::make_unique<ImageNameList>();
+  CurrentIndex = 0;
+  FillImageNames(platform, "*.d64");
+
+  if (params.size() < 2 || params[1].empty()) {
+    BitBtn2Click(platform);
+    return;
+  }
+
+  // The shell may pass a path with spaces as several parameters; joining
+  // them with single spaces rebuilds it, with one space more at the end.
+  std::string commandPath;
+  for (std::size_t i = 1; i < params.size(); ++i) commandPath += params[i] + ' ';
+  const std::size_t length = commandPath.size();
+
+  std::size_t dot = commandPath.find(".d64");
+  if (dot == std::string::npos) dot = commandPath.find(".D64");
+  const std::size_t slash =
+      (dot == std::string::npos || dot == 0) ? std::string::npos : commandPath.rfind('\\', dot - 1);
+
+  std::string folder;
+  bool changeFolder = true;
+  std::string name;
+  if (slash != std::string::npos) {
+    // n is the distance from the backslash to the extension's dot. The cuts
+    // count from the end of the text: they take the folder and the name right
+    // when the path is all the command line holds and ends in the extension.
+    const std::size_t n = dot - slash;
+    folder = commandPath.substr(0, length - (n + 5));
+    name = commandPath.substr(length - (n + 4), n + 3);
+  } else {
+    // No extension, or none after a backslash: the whole text (without the
+    // added space) is the image path, split at its last backslash if any.
+    const std::string imagePath = commandPath.substr(0, length - 1);
+    const std::size_t last = imagePath.rfind('\\');
+    if (last == std::string::npos) {
+      changeFolder = false;
+      name = imagePath;
+    } else {
+      folder = imagePath.substr(0, last);
+      name = imagePath.substr(last + 1);
+    }
+  }
+
+  if (changeFolder) platform.ChangeDirectory(FolderText(folder));
+  RefillImageNames(platform, "*.d64");
+  CurrentName = name;
+  LookUpCurrentName(platform);
+  ShowImage(platform.Surface(), commandPath);
+}
+
+void BitBtn2Click(BrowsePlatform& platform) {
+  CurrentName.clear();
+  std::string chosen;
+  if (!platform.ExecuteOpenDialog(chosen)) return;
+
+  // Not every dialog leaves the current directory at the chosen file's
+  // folder, so go there before listing it.
+  const std::size_t last = chosen.rfind('\\');
+  if (last != std::string::npos) platform.ChangeDirectory(FolderText(chosen.substr(0, last)));
+
+  RefillImageNames(platform, "*.D64");
+  CurrentName = last == std::string::npos ? chosen : chosen.substr(last + 1);
+  LookUpCurrentName(platform);
+  ShowImage(platform.Surface(), CurrentName);
+}
+
+void BitBtn1Click(BrowsePlatform& platform) {
+  // Compared as signed values wide enough for every count and for NotListed,
+  // so an empty list or an unlisted image gives the notice, never a wrap.
+  const auto last = static_cast<std::int64_t>(Names().Count()) - 1;
+  if (last > static_cast<std::int64_t>(CurrentIndex)) {
+    ++CurrentIndex;
+    ShowImage(platform.Surface(), Names().Name(CurrentIndex));
+  } else {
+    platform.ShowNotice(LastImageNotice);
+  }
+}
+
+void BitBtn3Click(BrowsePlatform& platform) {
+  const std::size_t count = Names().Count();
+  if (CurrentIndex >= count) {
+    // The shown image is not in the list (or the list is empty): step back
+    // into the list from its end.
+    if (count == 0) {
+      platform.ShowNotice(FirstImageNotice);
+      return;
+    }
+    CurrentIndex = static_cast<ImageIndex>(count - 1);
+    ShowImage(platform.Surface(), Names().Name(CurrentIndex));
+  } else if (CurrentIndex > 0) {
+    --CurrentIndex;
+    ShowImage(platform.Surface(), Names().Name(CurrentIndex));
+  } else {
+    platform.ShowNotice(FirstImageNotice);
+  }
+}
