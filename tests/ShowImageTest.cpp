@@ -192,8 +192,9 @@ TEST_F(ShowImageTest, EmptyPathDoesNothingAndTrailingSpaceIsNotPartOfTheName) {
   Put(ImageBuilder().Entry(1, 0, 0x82, "X", 1), SIZE_MAX, "games.d64");
   EXPECT_EQ(Show(surface, (dir / "games.d64").string() + " "), "");
   EXPECT_EQ(surface.Lines, std::vector<std::string>{Line(0x82, "X", 1)});
-  if (std::filesystem::path::preferred_separator == '\\')
+  if (std::filesystem::path::preferred_separator == '\\') {
     EXPECT_EQ(surface.Label, std::string(10, ' ') + "games .d64");
+  }
 }
 
 TEST(ErrorMessages, CodesAndTheErrorBoxText) {

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Sets up the machine, then builds and runs every test:
+#   1. the platform-neutral core natively (clang, AddressSanitizer and
+#      UndefinedBehaviorSanitizer) with a bounded fuzzing run;
+#   2. the Windows build (MinGW-w64, 32-bit, static): unit tests under Wine,
+#      then the end-to-end tests of Sektorskop.exe under Xvfb and Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+jobs=$(nproc)
+
+echo "== native build (sanitizers) =="
+cmake -S . -B build/native -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/native -j"$jobs"
+ctest --test-dir build/native --output-on-failure -j"$jobs"
+
+echo "== Windows build (Wine) =="
+cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/win -j"$jobs"
+# Window tests share one display and one Wine server: they run one at a time.
+ctest --test-dir build/win --output-on-failure -j"$jobs" -LE gui
+ctest --test-dir build/win --output-on-failure -L gui --no-tests=ignore
