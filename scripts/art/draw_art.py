@@ -1,0 +1,627 @@
+#!/usr/bin/env python3
+"""Draws all of Sektorskop's artwork and writes it to ui/res/.
+
+Run from anywhere:  python3 scripts/art/draw_art.py
+
+Standard library only. Every picture is built from the small drawing kit
+below (pixels, lines, rectangles, polygons, circles) so it can be edited and
+re-run; the BMP and ICO files are written byte by byte with struct.
+
+Coordinates: an integer (x, y) is the centre of that pixel, (0, 0) top left.
+A canvas made with scale > 1 draws at that many sub-pixels per pixel and is
+averaged down by resolve(), which gives smooth edges to the 256-colour and
+true-colour pictures. The small glyphs are drawn at scale 1, pixel by pixel.
+
+Glyph bitmaps (next, back, open, exit) use FUCHSIA (#FF00FF) as their
+transparent colour: the button takes the colour of the bottom-left pixel as
+transparent, and fuchsia is used nowhere else in the artwork.
+"""
+
+import math
+import os
+import struct
+import sys
+
+# --------------------------------------------------------------------------
+# Colours
+# --------------------------------------------------------------------------
+
+# The standard 16-colour VGA palette, in the Windows order.
+BLACK = (0x00, 0x00, 0x00)
+MAROON = (0x80, 0x00, 0x00)
+GREEN = (0x00, 0x80, 0x00)
+OLIVE = (0x80, 0x80, 0x00)
+NAVY = (0x00, 0x00, 0x80)
+PURPLE = (0x80, 0x00, 0x80)
+TEAL = (0x00, 0x80, 0x80)
+SILVER = (0xC0, 0xC0, 0xC0)  # button face
+GREY = (0x80, 0x80, 0x80)    # button shadow
+RED = (0xFF, 0x00, 0x00)
+LIME = (0x00, 0xFF, 0x00)
+YELLOW = (0xFF, 0xFF, 0x00)
+BLUE = (0x00, 0x00, 0xFF)
+FUCHSIA = (0xFF, 0x00, 0xFF)
+AQUA = (0x00, 0xFF, 0xFF)
+WHITE = (0xFF, 0xFF, 0xFF)
+
+VGA16 = [BLACK, MAROON, GREEN, OLIVE, NAVY, PURPLE, TEAL, SILVER,
+         GREY, RED, LIME, YELLOW, BLUE, FUCHSIA, AQUA, WHITE]
+
+# Transparent colour of the glyph bitmaps (see the module comment).
+KEY = FUCHSIA
+
+# Extra colours of the door glyph (written as a 256-colour bitmap).
+DOOR_BROWN = (0xA0, 0x60, 0x30)
+DOOR_LIGHT = (0xC8, 0x8C, 0x50)
+DOOR_DARK = (0x50, 0x28, 0x08)
+
+
+def lerp(a, b, t):
+    """Colour between a (t = 0) and b (t = 1)."""
+    return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(3))
+
+
+# --------------------------------------------------------------------------
+# Drawing kit
+# --------------------------------------------------------------------------
+
+class Canvas:
+    """A picture of w x h pixels; None marks a transparent pixel (icons).
+
+    A colour argument may also be a function (x, y) -> colour, evaluated at
+    each pixel (or sub-pixel) centre, for gradients and see-through holes.
+    """
+
+    def __init__(self, w, h, fill=None, scale=1):
+        self.w, self.h, self.s = w, h, scale
+        self.dw, self.dh = w * scale, h * scale
+        self.data = [[None] * self.dw for _ in range(self.dh)]
+        if fill is not None:
+            self.fill_rect(0, 0, w - 1, h - 1, fill)
+
+    # -- device (sub-pixel) helpers --
+    def _lx(self, i):
+        return (i + 0.5) / self.s - 0.5
+
+    def _put(self, i, j, c):
+        if 0 <= i < self.dw and 0 <= j < self.dh:
+            self.data[j][i] = c(self._lx(i), self._lx(j)) if callable(c) else c
+
+    def _span(self, j, xa, xb, c):
+        eps = 1e-6
+        i0 = max(0, int(math.ceil((xa - eps + 0.5) * self.s - 0.5)))
+        i1 = min(self.dw - 1, int(math.floor((xb + eps + 0.5) * self.s - 0.5)))
+        for i in range(i0, i1 + 1):
+            self._put(i, j, c)
+
+    def _rows(self, y0, y1):
+        """Device rows whose centres lie in [y0, y1]."""
+        eps = 1e-6
+        j0 = max(0, int(math.ceil((y0 - eps + 0.5) * self.s - 0.5)))
+        j1 = min(self.dh - 1, int(math.floor((y1 + eps + 0.5) * self.s - 0.5)))
+        return range(j0, j1 + 1)
+
+    # -- pixel-exact primitives (scale 1 pictures) --
+    def px(self, x, y, c):
+        """Sets one whole pixel."""
+        for j in range(y * self.s, (y + 1) * self.s):
+            for i in range(x * self.s, (x + 1) * self.s):
+                self._put(i, j, c)
+
+    def get(self, x, y):
+        assert self.s == 1
+        return self.data[y][x]
+
+    def line(self, x0, y0, x1, y1, c):
+        """Bresenham line between two pixel centres, both ends included."""
+        dx, dy = abs(x1 - x0), -abs(y1 - y0)
+        sx, sy = (1 if x0 < x1 else -1), (1 if y0 < y1 else -1)
+        err = dx + dy
+        while True:
+            self.px(x0, y0, c)
+            if x0 == x1 and y0 == y1:
+                break
+            e2 = 2 * err
+            if e2 >= dy:
+                err += dy
+                x0 += sx
+            if e2 <= dx:
+                err += dx
+                y0 += sy
+
+    def rect(self, x0, y0, x1, y1, c):
+        """Outline of the rectangle with these corner pixels."""
+        self.line(x0, y0, x1, y0, c)
+        self.line(x0, y1, x1, y1, c)
+        self.line(x0, y0, x0, y1, c)
+        self.line(x1, y0, x1, y1, c)
+
+    def poly(self, pts, c):
+        """Closed outline through these pixel centres."""
+        for a, b in zip(pts, pts[1:] + pts[:1]):
+            self.line(a[0], a[1], b[0], b[1], c)
+
+    # -- area primitives (any scale) --
+    def fill_rect(self, x0, y0, x1, y1, c):
+        """Fills pixels x0..x1, y0..y1 (inclusive; fractions allowed)."""
+        for j in self._rows(y0 - 0.5, y1 + 0.5):
+            self._span(j, x0 - 0.5, x1 + 0.5, c)
+
+    def fill_poly(self, pts, c):
+        """Fills the polygon; at scale 1 its edge pixels are included too."""
+        for j in range(self.dh):
+            y = self._lx(j)
+            xs = []
+            for (xa, ya), (xb, yb) in zip(pts, pts[1:] + pts[:1]):
+                if (ya <= y < yb) or (yb <= y < ya):
+                    xs.append(xa + (y - ya) * (xb - xa) / (yb - ya))
+            xs.sort()
+            for k in range(0, len(xs) - 1, 2):
+                self._span(j, xs[k], xs[k + 1], c)
+        if self.s == 1 and all(float(v).is_integer() for p in pts for v in p):
+            self.poly([(int(x), int(y)) for x, y in pts], c)
+
+    def fill_ellipse(self, cx, cy, rx, ry, c):
+        for j in self._rows(cy - ry, cy + ry):
+            t = (self._lx(j) - cy) / ry
+            if abs(t) <= 1:
+                half = rx * math.sqrt(1 - t * t)
+                self._span(j, cx - half, cx + half, c)
+
+    def fill_circle(self, cx, cy, r, c):
+        self.fill_ellipse(cx, cy, r, r, c)
+
+    def ring(self, cx, cy, r_out, r_in, c):
+        """Fills the annulus r_in < distance <= r_out."""
+        def inside(x, y):
+            d = math.hypot(x - cx, y - cy)
+            return r_in < d <= r_out
+        for j in self._rows(cy - r_out, cy + r_out):
+            for i in range(self.dw):
+                if inside(self._lx(i), self._lx(j)):
+                    self._put(i, j, c)
+
+    def thick_line(self, x0, y0, x1, y1, width, c):
+        """A straight stroke of the given width (a thin rotated rectangle)."""
+        length = math.hypot(x1 - x0, y1 - y0)
+        nx, ny = -(y1 - y0) / length * width / 2, (x1 - x0) / length * width / 2
+        self.fill_poly([(x0 + nx, y0 + ny), (x1 + nx, y1 + ny),
+                        (x1 - nx, y1 - ny), (x0 - nx, y0 - ny)], c)
+
+    def wedge(self, cx, cy, r_in, r_out, a0, a1, c, steps=12):
+        """Fills a piece of an annulus between angles a0 and a1 (degrees,
+        0 = right, counting clockwise on screen)."""
+        angles = [math.radians(a0 + (a1 - a0) * k / steps) for k in range(steps + 1)]
+        outer = [(cx + r_out * math.cos(a), cy + r_out * math.sin(a)) for a in angles]
+        inner = [(cx + r_in * math.cos(a), cy + r_in * math.sin(a)) for a in reversed(angles)]
+        self.fill_poly(outer + inner, c)
+
+    # -- whole-picture operations --
+    def resolve(self):
+        """Averages the sub-pixels down to a scale 1 canvas."""
+        if self.s == 1:
+            return self
+        out = Canvas(self.w, self.h)
+        n = self.s * self.s
+        for y in range(self.h):
+            for x in range(self.w):
+                acc = [0, 0, 0]
+                for j in range(y * self.s, (y + 1) * self.s):
+                    for i in range(x * self.s, (x + 1) * self.s):
+                        c = self.data[j][i]
+                        for k in range(3):
+                            acc[k] += c[k]
+                out.data[y][x] = tuple(int(round(v / n)) for v in acc)
+        return out
+
+    def blit(self, src, ox, oy):
+        assert self.s == 1 and src.s == 1
+        for y in range(src.h):
+            for x in range(src.w):
+                self.data[oy + y][ox + x] = src.data[y][x]
+
+    def colours(self):
+        seen = []
+        known = set()
+        for row in self.data:
+            for c in row:
+                if c not in known:
+                    known.add(c)
+                    seen.append(c)
+        return seen
+
+
+# --------------------------------------------------------------------------
+# A 5 x 7 pixel font (capitals, digits, a little punctuation)
+# --------------------------------------------------------------------------
+
+FONT = {
+    'A': ".###. #...# #...# ##### #...# #...# #...#",
+    'B': "####. #...# #...# ####. #...# #...# ####.",
+    'C': ".###. #...# #.... #.... #.... #...# .###.",
+    'D': "####. #...# #...# #...# #...# #...# ####.",
+    'E': "##### #.... #.... ####. #.... #.... #####",
+    'F': "##### #.... #.... ####. #.... #.... #....",
+    'G': ".###. #...# #.... #.### #...# #...# .####",
+    'H': "#...# #...# #...# ##### #...# #...# #...#",
+    'I': ".###. ..#.. ..#.. ..#.. ..#.. ..#.. .###.",
+    'J': "..### ...#. ...#. ...#. ...#. #..#. .##..",
+    'K': "#...# #..#. #.#.. ##... #.#.. #..#. #...#",
+    'L': "#.... #.... #.... #.... #.... #.... #####",
+    'M': "#...# ##.## #.#.# #.#.# #...# #...# #...#",
+    'N': "#...# #...# ##..# #.#.# #..## #...# #...#",
+    'O': ".###. #...# #...# #...# #...# #...# .###.",
+    'P': "####. #...# #...# ####. #.... #.... #....",
+    'Q': ".###. #...# #...# #...# #.#.# #..#. .##.#",
+    'R': "####. #...# #...# ####. #.#.. #..#. #...#",
+    'S': ".#### #.... #.... .###. ....# ....# ####.",
+    'T': "##### ..#.. ..#.. ..#.. ..#.. ..#.. ..#..",
+    'U': "#...# #...# #...# #...# #...# #...# .###.",
+    'V': "#...# #...# #...# #...# #...# .#.#. ..#..",
+    'W': "#...# #...# #...# #.#.# #.#.# #.#.# .#.#.",
+    'X': "#...# #...# .#.#. ..#.. .#.#. #...# #...#",
+    'Y': "#...# #...# .#.#. ..#.. ..#.. ..#.. ..#..",
+    'Z': "##### ....# ...#. ..#.. .#... #.... #####",
+    '0': ".###. #...# #..## #.#.# ##..# #...# .###.",
+    '1': "..#.. .##.. ..#.. ..#.. ..#.. ..#.. .###.",
+    '2': ".###. #...# ....# ...#. ..#.. .#... #####",
+    '3': "##### ...#. ..#.. ...#. ....# #...# .###.",
+    '4': "...#. ..##. .#.#. #..#. ##### ...#. ...#.",
+    '5': "##### #.... ####. ....# ....# #...# .###.",
+    '6': "..##. .#... #.... ####. #...# #...# .###.",
+    '7': "##### ....# ...#. ..#.. .#... .#... .#...",
+    '8': ".###. #...# #...# .###. #...# #...# .###.",
+    '9': ".###. #...# #...# .#### ....# ...#. .##..",
+    '.': "..... ..... ..... ..... ..... .##.. .##..",
+    '-': "..... ..... ..... .###. ..... ..... .....",
+    ' ': "..... ..... ..... ..... ..... ..... .....",
+}
+
+
+def draw_text(c, x, y, text, colour, sx=1, sy=1, gap=1):
+    """Writes text with the 5 x 7 font, each font pixel sx x sy pixels;
+    returns the x after the last letter."""
+    for ch in text:
+        rows = FONT[ch].split()
+        for r, row in enumerate(rows):
+            for k, bit in enumerate(row):
+                if bit == '#':
+                    c.fill_rect(x + k * sx, y + r * sy,
+                                x + k * sx + sx - 1, y + r * sy + sy - 1, colour)
+        x += (5 + gap) * sx
+    return x
+
+
+def text_width(text, sx=1, gap=1):
+    return len(text) * (5 + gap) * sx - gap * sx
+
+
+# --------------------------------------------------------------------------
+# File writers
+# --------------------------------------------------------------------------
+
+def _bitmap_info(w, h, bpp, size_image):
+    # BITMAPINFOHEADER; a positive height means the rows are stored bottom-up.
+    return struct.pack('<IiiHHIIiiII', 40, w, h, 1, bpp, 0, size_image, 0, 0, 0, 0)
+
+
+def _palette_bytes(palette, count):
+    pal = list(palette) + [BLACK] * (count - len(palette))
+    return b''.join(struct.pack('<BBBB', b, g, r, 0) for (r, g, b) in pal)
+
+
+def _pack_rows(canvas, bpp, index_of):
+    """Pixel rows, bottom row first, each padded to a multiple of 4 bytes."""
+    out = bytearray()
+    stride = ((canvas.w * bpp + 31) // 32) * 4
+    for y in range(canvas.h - 1, -1, -1):
+        row = bytearray()
+        if bpp == 24:
+            for x in range(canvas.w):
+                r, g, b = canvas.data[y][x]
+                row += bytes((b, g, r))
+        elif bpp == 8:
+            row += bytes(index_of(canvas.data[y][x]) for x in range(canvas.w))
+        elif bpp == 4:
+            for x in range(0, canvas.w, 2):
+                hi = index_of(canvas.data[y][x])
+                lo = index_of(canvas.data[y][x + 1]) if x + 1 < canvas.w else 0
+                row.append((hi << 4) | lo)
+        elif bpp == 1:
+            for x in range(0, canvas.w, 8):
+                byte = 0
+                for k in range(8):
+                    if x + k < canvas.w and index_of(canvas.data[y][x + k]):
+                        byte |= 0x80 >> k
+                row.append(byte)
+        row += bytes(stride - len(row))
+        out += row
+    return bytes(out)
+
+
+def _indexer(palette):
+    lookup = {c: i for i, c in enumerate(palette)}
+
+    def index_of(c):
+        if c not in lookup:
+            raise ValueError('colour %r is not in the palette' % (c,))
+        return lookup[c]
+    return index_of
+
+
+def reduce_colours(canvas, limit=256):
+    """Rounds colours (coarser each pass) until at most `limit` remain.
+    Colours of the VGA palette are kept exact."""
+    step = 2
+    while len(canvas.colours()) > limit:
+        keep = set(VGA16)
+        for row in canvas.data:
+            for x, c in enumerate(row):
+                if c not in keep:
+                    row[x] = tuple(min(255, (v + step // 2) // step * step) for v in c)
+        step *= 2
+
+
+def write_bmp(path, canvas, bpp):
+    """Writes a BITMAPINFOHEADER .bmp: 4 bpp uses the VGA palette, 8 bpp a
+    palette of the picture's own colours, 24 bpp no palette."""
+    if bpp == 4:
+        palette = VGA16
+    elif bpp == 8:
+        reduce_colours(canvas)
+        palette = canvas.colours()
+    else:
+        palette = []
+    colour_count = (1 << bpp) if bpp <= 8 else 0
+    bits = _pack_rows(canvas, bpp, _indexer(palette) if palette else None)
+    pal = _palette_bytes(palette, colour_count) if colour_count else b''
+    offset = 14 + 40 + len(pal)
+    header = struct.pack('<2sIHHI', b'BM', offset + len(bits), 0, 0, offset)
+    with open(path, 'wb') as f:
+        f.write(header + _bitmap_info(canvas.w, canvas.h, bpp, len(bits)) + pal + bits)
+
+
+def write_ico(path, canvases):
+    """Writes an .ico of 16-colour (4 bpp) images with AND masks; a None
+    pixel is transparent."""
+    index_of = _indexer(VGA16)
+    images = []
+    for cv in canvases:
+        xor = _pack_rows(cv, 4, lambda c: 0 if c is None else index_of(c))
+        mask = _pack_rows(cv, 1, lambda c: 1 if c is None else 0)
+        body = (_bitmap_info(cv.w, cv.h * 2, 4, len(xor) + len(mask))
+                + _palette_bytes(VGA16, 16) + xor + mask)
+        images.append((cv, body))
+    out = struct.pack('<HHH', 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for cv, body in images:
+        out += struct.pack('<BBBBHHII', cv.w % 256, cv.h % 256, 16, 0, 1, 4,
+                           len(body), offset)
+        offset += len(body)
+    out += b''.join(body for _, body in images)
+    with open(path, 'wb') as f:
+        f.write(out)
+
+
+# --------------------------------------------------------------------------
+# The pictures
+# --------------------------------------------------------------------------
+
+def draw_floppy_32():
+    """Window icon: a 5.25-inch floppy disk, 32 x 32."""
+    c = Canvas(32, 32)
+    # Jacket: black with a grey rim so it also shows on dark backgrounds.
+    c.fill_rect(1, 1, 30, 30, BLACK)
+    c.rect(1, 1, 30, 30, GREY)
+    # Label along the top edge, with a couple of lines of writing.
+    c.fill_rect(4, 3, 22, 8, WHITE)
+    c.line(6, 5, 18, 5, BLUE)
+    c.line(6, 7, 14, 7, BLUE)
+    # Write-protect notch in the right edge.
+    c.fill_rect(28, 4, 30, 7, None)
+    # Hub: the jacket's hole shows the disk's reinforcing ring around the
+    # spindle hole, which goes right through.
+    c.fill_circle(15.5, 15.5, 5.2, OLIVE)
+    c.fill_circle(15.5, 15.5, 4.2, SILVER)
+    c.fill_circle(15.5, 15.5, 2.7, None)
+    # Index hole, right of the hub and a little lower.
+    c.fill_rect(23, 17, 24, 18, OLIVE)
+    # Oval read/write window below the hub, showing the brown media, with
+    # the two small relief notches in the bottom edge on either side.
+    c.fill_ellipse(15.5, 26.0, 1.8, 3.9, OLIVE)
+    c.fill_rect(11, 29, 11, 30, None)
+    c.fill_rect(20, 29, 20, 30, None)
+    return c
+
+
+def draw_floppy_16():
+    """Caption / taskbar icon: the same disk, 16 x 16."""
+    c = Canvas(16, 16)
+    c.fill_rect(0, 0, 15, 15, BLACK)
+    c.rect(0, 0, 15, 15, GREY)
+    c.fill_rect(2, 1, 10, 3, WHITE)
+    c.line(3, 2, 8, 2, BLUE)
+    c.fill_rect(14, 3, 15, 4, None)
+    c.fill_circle(7.5, 7.5, 2.6, OLIVE)
+    c.fill_circle(7.5, 7.5, 1.6, SILVER)
+    c.fill_rect(7, 7, 8, 8, None)
+    c.px(11, 9, OLIVE)
+    c.fill_rect(7, 12, 8, 14, OLIVE)
+    return c
+
+
+# Arrow pointing right, as pixel centres of its outline (16 x 16 cell).
+ARROW_RIGHT = [(1, 5), (8, 5), (8, 1), (14, 7), (14, 8), (8, 14), (8, 10), (1, 10)]
+# Shade just inside its lower edges, for a little depth.
+ARROW_RIGHT_SHADE = [((2, 9), (8, 9)), ((13, 8), (9, 12))]
+
+
+def mirror(pts, width=16):
+    return [(width - 1 - x, y) for x, y in pts]
+
+
+def mirror_lines(lines, width=16):
+    return [tuple(mirror(list(ends), width)) for ends in lines]
+
+
+def shift(pts, dx, dy):
+    return [(x + dx, y + dy) for x, y in pts]
+
+
+def draw_arrow(c, ox, outline, shade, disabled):
+    pts = shift(outline, ox, 0)
+    if disabled:
+        # Etched grey outline, lit from the top left like a button edge.
+        c.poly(shift(pts, 1, 1), WHITE)
+        c.poly(pts, GREY)
+        return
+    c.fill_poly(pts, RED)
+    for (x0, y0), (x1, y1) in shade:
+        c.line(x0 + ox, y0, x1 + ox, y1, MAROON)
+    c.poly(pts, BLACK)
+
+
+def draw_two_state(draw):
+    """32 x 16 bitmap: the normal glyph on the left, the disabled on the right."""
+    c = Canvas(32, 16, KEY)
+    draw(c, 0, False)
+    draw(c, 16, True)
+    return c
+
+
+def draw_open():
+    """14 x 14: an open yellow folder."""
+    c = Canvas(14, 14, KEY)
+    back = [(0, 3), (1, 2), (4, 2), (5, 3), (10, 3), (10, 12), (0, 12)]
+    c.fill_poly(back, OLIVE)
+    c.poly(back, BLACK)
+    c.fill_rect(2, 4, 8, 7, WHITE)          # a sheet of paper inside
+    c.line(3, 5, 7, 5, GREY)
+    front = [(0, 12), (3, 6), (13, 6), (10, 12)]
+    c.fill_poly(front, YELLOW)
+    c.poly(front, BLACK)
+    return c
+
+
+def draw_door(c, ox, disabled):
+    """16 x 16 cell: a door standing open in its frame."""
+    # The leaf hangs on the frame's left post and has swung out towards us.
+    leaf = [(6 + ox, 1), (2 + ox, 3), (2 + ox, 15), (6 + ox, 14)]
+    knob = (3 + ox, 9)
+    if disabled:
+        for d, colour in ((1, WHITE), (0, GREY)):
+            c.rect(6 + ox + d, 1 + d, 14 + ox + d, 14 + d, colour)
+            c.fill_rect(8 + ox + d, 3 + d, 12 + ox + d, 14, colour)
+            c.poly(shift(leaf, d, d), colour)
+            c.px(knob[0] + d, knob[1] + d, colour)
+        return
+    c.fill_rect(6 + ox, 1, 14 + ox, 14, DOOR_BROWN)  # frame
+    c.rect(6 + ox, 1, 14 + ox, 14, DOOR_DARK)
+    c.fill_rect(8 + ox, 3, 12 + ox, 14, BLACK)       # dark doorway
+    c.fill_poly(leaf, DOOR_BROWN)
+    c.line(3 + ox, 4, 3 + ox, 13, DOOR_LIGHT)
+    c.poly(leaf, DOOR_DARK)
+    c.px(knob[0], knob[1], YELLOW)
+
+
+def draw_info():
+    """32 x 31, 256 colours: a bold blue serif "i" in a blue ring on grey."""
+    c = Canvas(32, 31, SILVER, scale=4)
+    cx, cy = 15.5, 15.0
+    c.fill_circle(cx + 1, cy + 1, 14.0, GREY)                   # shadow
+    c.fill_circle(cx, cy, 14.0, NAVY)                           # ring
+    c.fill_circle(cx, cy, 13.0, (0x30, 0x50, 0xD0))
+    # Inside the ring: white, shading to a pale blue at the bottom right.
+    c.fill_circle(cx, cy, 11.3, lambda x, y: lerp(
+        WHITE, (0xB8, 0xC8, 0xF0), max(0.0, min(1.0, ((x - cx) + (y - cy)) / 28 + 0.4))))
+    ink = (0x00, 0x20, 0xB0)
+    c.fill_circle(cx, 8.0, 2.3, ink)                            # dot
+    c.fill_rect(14, 12, 17, 21, ink)                            # stem
+    c.fill_poly([(11.5, 11.5), (17.5, 11.5), (17.5, 14.5), (11.5, 13.5)], ink)
+    c.fill_rect(11, 21, 20, 22, ink)                            # foot serif
+    return c.resolve()
+
+
+def draw_logo():
+    """200 x 50, true colour: the About-box banner. Only the left 193 x 49
+    pixels are shown, so nothing important goes further right or down."""
+    def band(x, y):
+        t = max(0.0, min(1.0, x / 199.0))
+        top = lerp((0x00, 0x08, 0x40), (0x40, 0x78, 0xD8), t)
+        return lerp(top, lerp(top, BLACK, 0.35), max(0.0, min(1.0, y / 49.0)))
+
+    c = Canvas(200, 50, band, scale=4)
+    c.fill_rect(0, 0, 199, 0, lambda x, y: lerp(band(x, y), WHITE, 0.35))
+
+    # A disk seen from above: tracks, sectors, one sector lit up.
+    cx, cy, r = 25.0, 24.0, 20.5
+    c.fill_circle(cx + 1, cy + 1, r, lambda x, y: lerp(band(x, y), BLACK, 0.5))
+    c.fill_circle(cx, cy, r, (0x2A, 0x20, 0x18))
+    for k in range(6):
+        tr = 9.0 + k * 2.0
+        c.ring(cx, cy, tr + 0.35, tr - 0.35, (0x48, 0x3A, 0x2C))
+    sectors = 21
+    for k in range(sectors):
+        a = 2 * math.pi * k / sectors
+        c.thick_line(cx + 8.5 * math.cos(a), cy + 8.5 * math.sin(a),
+                     cx + r * math.cos(a), cy + r * math.sin(a),
+                     0.45, (0x48, 0x3A, 0x2C))
+    step = 360.0 / sectors
+    c.wedge(cx, cy, 11.0, 19.0, -3 * step, -2 * step, (0xFF, 0xC8, 0x40))
+    c.wedge(cx, cy, 11.0, 19.0, -2 * step, -1 * step, (0xE0, 0x88, 0x20))
+    c.ring(cx, cy, r, r - 0.7, (0x70, 0x68, 0x60))
+    c.fill_circle(cx, cy, 7.0, (0x90, 0x88, 0x80))             # hub ring
+    c.fill_circle(cx, cy, 4.0, band)                            # spindle hole
+
+    c = c.resolve()
+
+    # Name and subtitle in the blocky font, with a drop shadow.
+    title = "SEKTORSKOP"
+    tx, ty = 56, 9
+    draw_text(c, tx + 2, ty + 2, title, (0x00, 0x00, 0x20), sx=2, sy=2, gap=1)
+    draw_text(c, tx, ty, title, WHITE, sx=2, sy=2, gap=1)
+    # The lower half of the letters picks up a light yellow tint.
+    for y in range(ty + 8, ty + 14):
+        for x in range(tx, tx + text_width(title, 2)):
+            if c.get(x, y) == WHITE:
+                c.data[y][x] = (0xFF, 0xF0, 0xB0)
+    sub = "D64 DISK IMAGE VIEWER"
+    draw_text(c, tx + 1, ty + 24, sub, (0x00, 0x00, 0x20))
+    draw_text(c, tx, ty + 23, sub, (0xB8, 0xD0, 0xFF))
+    assert tx + text_width(title, 2) + 2 <= 193 and tx + text_width(sub) + 1 <= 193
+    return c
+
+
+# --------------------------------------------------------------------------
+
+def check_key(canvas, name):
+    """The bottom-left pixel is the transparent colour of a glyph bitmap."""
+    if canvas.get(0, canvas.h - 1) != KEY:
+        sys.exit('%s: bottom-left pixel is not the transparent colour' % name)
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    out = os.path.join(root, 'ui', 'res')
+    os.makedirs(out, exist_ok=True)
+
+    write_ico(os.path.join(out, 'floppy.ico'), [draw_floppy_32(), draw_floppy_16()])
+
+    glyphs = {
+        'next.bmp': (draw_two_state(lambda c, ox, d: draw_arrow(c, ox, ARROW_RIGHT, ARROW_RIGHT_SHADE, d)), 4),
+        'back.bmp': (draw_two_state(lambda c, ox, d: draw_arrow(
+            c, ox, mirror(ARROW_RIGHT), mirror_lines(ARROW_RIGHT_SHADE), d)), 4),
+        'open.bmp': (draw_open(), 4),
+        'exit.bmp': (draw_two_state(draw_door), 8),
+    }
+    for name, (canvas, bpp) in glyphs.items():
+        check_key(canvas, name)
+        write_bmp(os.path.join(out, name), canvas, bpp)
+
+    write_bmp(os.path.join(out, 'info.bmp'), draw_info(), 8)
+    write_bmp(os.path.join(out, 'logo.bmp'), draw_logo(), 24)
+    print('artwork written to', out)
+
+
+if __name__ == '__main__':
+    main()
