@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Writes a folder of real D64 images to look at and to test with:
+#   scripts/make-samples.sh DIR
+# The images are made with cc1541 and differ in file name (a space, upper-case
+# extensions), disk name and ID, and directory: empty, a few files, and one with
+# more lines than the list shows at once. Every file type and locked files occur.
+# Running it again gives the same bytes; nothing outside DIR is touched.
+set -euo pipefail
+
+if [ $# -ne 1 ] || [ -z "$1" ]; then
+  echo "usage: $0 DIR" >&2
+  exit 2
+fi
+command -v cc1541 >/dev/null || { echo "$0: cc1541 is missing (run scripts/setup.sh)" >&2; exit 1; }
+
+dir=$1
+mkdir -p "$dir"
+scratch="$dir/.make-samples.tmp"
+rm -rf "$scratch"
+mkdir "$scratch"
+trap 'rm -rf "$scratch"' EXIT
+
+# Payloads of fixed content, so the images come out the same every time.
+payload() {  # payload NAME BYTES
+  local f="$scratch/$1.bin"
+  [ -f "$f" ] || yes "SEKTORSKOP SAMPLE DATA $1" | head -c "$2" >"$f"
+  printf '%s' "$f"
+}
+
+# image FILENAME DISKNAME ID [cc1541 file options...]
+# cc1541 adds to an existing image, so each image is built afresh and moved in.
+image() {
+  local name=$1 disk=$2 id=$3
+  shift 3
+  local tmp="$scratch/new.d64"
+  rm -f "$tmp"
+  cc1541 -q -n "$disk" -i "$id" "$@" "$tmp" >/dev/null
+  mv -f "$tmp" "$dir/$name"
+}
+
+small=$(payload small 300)
+mid=$(payload mid 3000)
+big=$(payload big 20000)
+
+# Lower-case ASCII turns into plain upper-case PETSCII letters on the disk.
+image "Alpha Disk.d64" "alpha disk" "ad 2a" \
+  -f "loader" -w "$small" \
+  -f "game" -w "$big" \
+  -f "highscores" -T SEQ -w "$small" \
+  -f "notes" -T USR -w "$mid" \
+  -f "records" -T REL -w "$mid" \
+  -f "scratched" -T DEL -w "$small" \
+  -f "protected" -P -w "$mid"
+
+# More lines than fit in the list: 36 entries over five directory sectors,
+# sizes from 0 to above 999 blocks (entries without data, only the size given).
+big_args=()
+for i in $(seq 1 36); do
+  case $((i % 5)) in
+    0) t=SEQ ;; 1) t=PRG ;; 2) t=USR ;; 3) t=PRG ;; *) t=REL ;;
+  esac
+  blocks=$(( (i * 37) % 200 ))
+  [ "$i" -eq 7 ] && blocks=0
+  [ "$i" -eq 20 ] && blocks=1234
+  big_args+=(-f "$(printf 'part %02d' "$i")" -T "$t" -B "$blocks")
+  [ $((i % 9)) -eq 0 ] && big_args+=(-P)
+  big_args+=(-L)
+done
+image "BIG.D64" "the big one" "bg 2a" "${big_args[@]}"
+
+image "demos.d64" "demos 1986" "86 2a" \
+  -f "intro" -w "$mid" \
+  -f "megademo" -w "$big" \
+  -f "music" -T SEQ -w "$mid"
+
+image "empty.D64" "blank" "00 2a"
+
+image "games.d64" "games" "gm 2a" \
+  -f "menu" -w "$small" \
+  -f "racer" -w "$big" \
+  -f "racer hi" -T SEQ -w "$small" \
+  -f "maze" -P -w "$mid" \
+  -f "pinball" -w "$big" \
+  -f "chess" -P -w "$mid" \
+  -f "cards" -w "$mid" \
+  -f "golf" -w "$mid" \
+  -f "tennis" -w "$mid" \
+  -f "invaders" -w "$big" \
+  -f "saves" -T USR -w "$small" \
+  -f "old menu" -T DEL -w "$small"
+
+image "Tools.d64" "Tools Disk" "tl 2a" \
+  -f "Copy" -w "$mid" \
+  -f "Monitor" -P -w "$mid" \
+  -f "fast format" -w "$small" \
+  -f "readme" -T SEQ -w "$small"
+
+echo "samples: $(cd "$dir" && ls -1 -- *.d64 *.D64 2>/dev/null | wc -l) images in $dir"

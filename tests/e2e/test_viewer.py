@@ -1,0 +1,539 @@
+#!/usr/bin/env python3
+"""End-to-end tests of Sektorskop.exe: the real program under Wine on a private
+Xvfb display, driven by real key presses and mouse clicks (xdotool), observed
+from outside by probe.exe, which reads the windows through window messages.
+
+Every expectation is computed here from the bytes of the images, by the rules
+the viewer's user relies on, and compared byte for byte with what the windows
+show.
+
+Environment (set by ctest; see tests/e2e.cmake):
+  SK_VIEWER      Sektorskop.exe         SK_PROBE    probe.exe
+  SK_BUILD_DIR   the build folder (Wine prefix, work files, screenshots)
+  SK_SOURCE_DIR  the source tree (scripts/wine-run.sh, scripts/make-samples.sh)
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+from pathlib import Path
+
+VIEWER = Path(os.environ.get("SK_VIEWER", "Sektorskop.exe")).resolve()
+PROBE = Path(os.environ.get("SK_PROBE", "probe.exe")).resolve()
+BUILD = Path(os.environ.get("SK_BUILD_DIR", ".")).resolve()
+SOURCE = Path(os.environ.get("SK_SOURCE_DIR", Path(__file__).resolve().parents[2])).resolve()
+WINE_RUN = SOURCE / "scripts" / "wine-run.sh"
+WORK = BUILD / "e2e-work"
+SHOTS = BUILD / "e2e-shots"
+SCREEN = (1024, 768)
+
+STEP = 45        # seconds for one visible change (a closing window stalls Wine ~2 s)
+START = 90       # seconds for a viewer start
+
+WS_VSCROLL, WS_THICKFRAME, WS_MAXIMIZEBOX, WS_MINIMIZEBOX, WS_SYSMENU, WS_DISABLED = (
+    0x00200000, 0x00040000, 0x00010000, 0x00020000, 0x00080000, 0x08000000)
+IDC_LISTBOX1, IDC_LABEL1, IDC_IMAGE1 = 101, 102, 103
+IDC_NEXT, IDC_OPEN, IDC_BACK, IDC_EXIT = 111, 112, 113, 114
+
+LAST_NOTICE = b"This is last .d64 file! "
+FIRST_NOTICE = b"This is first .d64 file!"
+ABOUT_CAPTION = b"Try to find a secrets here..."
+
+
+# ---------------------------------------------------------------- what the viewer should show
+
+TYPES = [b"del", b"seq", b"prg", b"usr", b"rel"]
+
+
+def entry_line(e):
+    size = str(e[30] | e[31] << 8).encode().rjust(3)
+    t, mark = (e[2] - 0x80) % 256, b" "
+    if t > 4:
+        t, mark = (e[2] - 0xC0) % 256, b"<"
+    kind = TYPES[t] if t <= 4 else b"???"   # never made by these tests
+    return size + b'  "' + e[5:21] + b'"  ' + kind + mark
+
+
+def read_image(data):
+    """(caption, lines, error) as the reader leaves them; None for what it never reached."""
+    if len(data) < 0x165A2 + 5:
+        return None, None, b"Read beyond end of file."
+    caption = b' "' + data[0x16590:0x165A0] + b'"  ' + data[0x165A2:0x165A7]
+    lines, pos = [], 0x16600
+    for _ in range(256):
+        for i in range(8):
+            e = data[pos + 32 * i:pos + 32 * i + 32]
+            if len(e) < 32:
+                return caption, lines, b"Read beyond end of file."
+            if i == 0:
+                link = e[0], e[1]
+            if e[2]:
+                lines.append(entry_line(e))
+        pos = 0x16500 + 256 * link[1]
+        if link == (0, 255):
+            return caption, lines, None
+    raise AssertionError("test image with a looping directory")
+
+
+def display_name(path):
+    name = path.rsplit("\\", 1)[-1]
+    dot = name.rfind(".")
+    if dot >= 0:
+        name = name[:dot] + name[dot + 4:]
+    name += ".d64"
+    return (" " * max(0, 15 - len(name) // 2) + name).encode("cp1252")
+
+
+def winpath(p):
+    """Windows form of a Unix path: Wine's drive Z: is the Unix root."""
+    return "Z:" + str(p).replace("/", "\\")
+
+
+def shown(path, label_from):
+    """Expected (caption, lines, label, error) after opening the image at path;
+    label_from is the text the viewer builds the label from."""
+    caption, lines, error = read_image(Path(path).read_bytes() if Path(path).exists() else b"")
+    if not Path(path).exists():
+        return None, None, None, b"File not found."
+    return caption, lines, display_name(label_from), error
+
+
+# ---------------------------------------------------------------- Xvfb, Wine and the probe
+
+class Desktop:
+    """A private X server and the Wine prefix of the build."""
+
+    def __init__(self):
+        for tool in ("Xvfb", "xdotool", "import"):
+            if not shutil.which(tool):
+                raise RuntimeError(f"{tool} is missing: run scripts/setup.sh")
+        rfd, wfd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
+            pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(wfd)
+        with os.fdopen(rfd) as r:
+            number = r.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.env = dict(os.environ, DISPLAY=":" + number, SK_BUILD_DIR=str(BUILD),
+                        WINEPREFIX=str(BUILD / "wineprefix"), WINEDEBUG="-all")
+        # Another Wine session of this prefix would keep an older display: let it end first.
+        self.run(["wineserver", "-w"], timeout=30, check=False)
+        # Without a window manager Wine has to draw the window frames itself.
+        self.wine(["reg", "add", r"HKCU\Software\Wine\AppDefaults\%s\X11 Driver" % VIEWER.name,
+                   "/v", "Decorated", "/d", "N", "/f"], timeout=300)
+
+    def close(self):
+        self.run(["wineserver", "-k"], timeout=30, check=False)
+        self.xvfb.terminate()
+        try:
+            self.xvfb.wait(10)
+        except subprocess.TimeoutExpired:
+            self.xvfb.kill()
+
+    def run(self, args, timeout=STEP, check=True):
+        return subprocess.run(args, env=self.env, timeout=timeout, check=check,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+
+    def wine(self, args, timeout=STEP):
+        return self.run([str(WINE_RUN)] + args, timeout=timeout)
+
+    def xdo(self, *args):
+        self.run(["xdotool"] + [str(a) for a in args])
+
+    def screenshot(self, name, rect):
+        SHOTS.mkdir(parents=True, exist_ok=True)
+        left, top, right, bottom = rect
+        self.run(["import", "-window", "root", "-crop",
+                  "%dx%d+%d+%d" % (right - left, bottom - top, left, top), "+repage",
+                  str(SHOTS / name)])
+
+
+class State:
+    """One look at the viewer's windows, texts as bytes."""
+
+    def __init__(self, raw):
+        self.raw = raw
+        self.main = raw["main"]
+        self.about = raw["about"]
+        self.dialogs = raw["dialogs"]
+
+    @staticmethod
+    def b(h):
+        return None if h is None else bytes.fromhex(h)
+
+    @property
+    def caption(self):
+        return self.b(self.main["caption"])
+
+    @property
+    def lines(self):
+        return [self.b(x) for x in self.main["list"]["lines"]]
+
+    @property
+    def label(self):
+        return self.b(self.main["label"]["text"])
+
+    def boxes(self, kind="msgbox"):
+        return [d for d in self.dialogs if d["kind"] == kind]
+
+    @property
+    def box(self):
+        """(caption, text) of the one message box, or None."""
+        boxes = self.boxes()
+        return (self.b(boxes[0]["caption"]), self.b(boxes[0]["text"])) if len(boxes) == 1 else None
+
+    @property
+    def about_open(self):
+        return bool(self.about and self.about["visible"])
+
+    def summary(self):
+        if not self.main:
+            return "no main window"
+        return "caption=%r label=%r lines=%d boxes=%r about=%s" % (
+            self.caption, self.label, len(self.lines),
+            [(self.b(d["caption"]), self.b(d["text"])) for d in self.dialogs], self.about_open)
+
+
+DESKTOP = None
+
+
+def setUpModule():
+    global DESKTOP
+    for f in (VIEWER, PROBE):
+        if not f.is_file():
+            raise unittest.SkipTest(f"{f} is not built")
+    DESKTOP = Desktop()
+    shutil.rmtree(WORK, ignore_errors=True)
+    WORK.mkdir(parents=True)
+    subprocess.run([str(SOURCE / "scripts" / "make-samples.sh"), str(WORK / "samples")],
+                   check=True, stdout=subprocess.DEVNULL, timeout=120)
+
+
+def tearDownModule():
+    if DESKTOP:
+        DESKTOP.close()
+
+
+class ViewerTest(unittest.TestCase):
+    """Each test starts the viewer afresh; a test that leaves it running has it killed."""
+
+    maxDiff = None
+
+    def setUp(self):
+        self.proc = None
+
+    def tearDown(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait(10)
+            # A killed viewer leaves its windows to the wineserver for a moment.
+            self.wait_for(lambda s: not s.main, "the killed viewer's windows to go", STEP)
+
+    # -- driving
+
+    def start(self, args, cwd):
+        self.proc = subprocess.Popen([str(WINE_RUN), str(VIEWER)] + list(args), cwd=cwd,
+                                     env=DESKTOP.env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+
+    def state(self):
+        out = DESKTOP.wine([str(PROBE), "state"])
+        return State(json.loads(out))
+
+    def wait_for(self, cond, what, timeout=STEP):
+        deadline = time.monotonic() + timeout
+        while True:
+            s = self.state()
+            try:
+                ok = cond(s)
+            except (TypeError, KeyError, IndexError):
+                ok = False
+            if ok:
+                return s
+            if time.monotonic() > deadline:
+                self.fail(f"timed out waiting for {what}; last: {s.summary()}")
+            time.sleep(0.2)
+
+    def stays(self, cond, what, seconds=2.0):
+        """For keys that must do nothing: the state keeps holding for a while."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            self.assertTrue(cond(self.state()), what)
+            time.sleep(0.2)
+
+    def focus(self, win):
+        """Gives a window the keyboard: pointer onto it, then the X focus."""
+        left, top, right, bottom = win["rect"]
+        DESKTOP.xdo("mousemove", (left + right) // 2, top + 8)
+        DESKTOP.xdo("windowfocus", win["xid"])
+
+    def keys(self, win, *keys):
+        self.focus(win)
+        DESKTOP.xdo("key", "--delay", 80, *keys)
+
+    def click(self, win, control):
+        left, top, right, bottom = control["place"]
+        x0, y0 = win["origin"]
+        DESKTOP.xdo("mousemove", x0 + (left + right) // 2, y0 + (top + bottom) // 2)
+        DESKTOP.xdo("click", 1)
+
+    def close_box(self, s, text):
+        """Closes the message box showing text with Return, as the user would."""
+        box = s.boxes()[0]
+        self.keys(box, "Return")
+        return self.wait_for(lambda s: not s.boxes(), f"the box {text!r} to close")
+
+    # -- checking
+
+    def assert_shows(self, s, path, label_from):
+        caption, lines, label, error = shown(path, label_from)
+        self.assertEqual(s.caption, caption, f"caption for {path}")
+        self.assertEqual(s.lines, lines, f"list for {path}")
+        self.assertEqual(s.label, label, f"label for {path}")
+        return error
+
+    def open_at(self, path, label_from, timeout=STEP):
+        """Waits until the image at path is on screen (and its error box, if it has one)."""
+        caption, lines, label, error = shown(path, label_from)
+        s = self.wait_for(lambda s: s.main and s.caption == caption and len(s.lines) == len(lines)
+                          and (error is None or s.box), f"{path} to be shown", timeout)
+        self.assert_shows(s, path, label_from)
+        if error:
+            self.assertEqual(s.box, (b"Sektorskop", error))
+        else:
+            self.assertEqual(s.boxes(), [])
+        return s
+
+    def wait_exit(self):
+        self.assertEqual(self.proc.wait(STEP), 0)
+
+
+def samples():
+    """The sample images in the order the viewer visits them (case-insensitive)."""
+    return sorted((p for p in (WORK / "samples").iterdir() if p.suffix.lower() == ".d64"),
+                  key=lambda p: p.name.lower())
+
+
+class BrowseFolder(ViewerTest):
+    def test_start_with_path_then_next_and_back_through_the_folder(self):
+        images = samples()
+        self.assertGreaterEqual(len(images), 5)
+        first = images[0]
+        self.assertIn(" ", first.name)      # passed as one parameter: Wine quotes it
+        self.start([winpath(first)], cwd=WORK)
+        # The command line start builds the label from the joined parameters and their space.
+        s = self.open_at(first, winpath(first) + " ", START)
+        main = s.main
+
+        with self.subTest("window"):
+            self.assertEqual(main["client"], [273, 379])
+            style = main["style"]
+            self.assertFalse(style & (WS_THICKFRAME | WS_MAXIMIZEBOX), "sizable or maximizable")
+            self.assertTrue(style & WS_MINIMIZEBOX and style & WS_SYSMENU)
+            left, top, right, bottom = main["rect"]
+            self.assertLessEqual(abs((left + right) - SCREEN[0]), 2, "centred across")
+            self.assertLessEqual(abs((top + bottom) - SCREEN[1]), 2, "centred down")
+            controls = {
+                "label": (main["label"], "Static", b"", [8, 272, 265, 289]),
+                "picture": (main["image"], None, None, [117, 312, 150, 345]),
+                "Next": (main["buttons"][str(IDC_NEXT)], "Button", b"&Next", [168, 304, 251, 329]),
+                "Open": (main["buttons"][str(IDC_OPEN)], "Button", b"&Open", [16, 344, 97, 369]),
+                "Back": (main["buttons"][str(IDC_BACK)], "Button", b"&Back", [16, 304, 97, 329]),
+                "Exit": (main["buttons"][str(IDC_EXIT)], "Button", b"&Exit", [168, 344, 251, 369]),
+            }
+            for name, (c, cls, text, place) in controls.items():
+                self.assertIsNotNone(c, name)
+                self.assertTrue(c["visible"], name)
+                self.assertEqual(c["place"], place, name)
+                if cls:
+                    self.assertEqual(c["class"], cls, name)
+                if text:
+                    self.assertEqual(State.b(c["text"]), text, name)
+            self.assertEqual(main["list"]["outer_width"], 273)
+
+        # Back at the first image: the notice, and nothing else changes.
+        self.keys(main, "alt+b")
+        s = self.wait_for(lambda s: s.box, "the first-image notice")
+        self.assertEqual(s.box, (b"Information", FIRST_NOTICE))
+        s = self.close_box(s, FIRST_NOTICE)
+        self.assert_shows(s, first, winpath(first) + " ")
+
+        # Forward through the folder, by Return (Next is the default button) and Alt+N.
+        for i, image in enumerate(images[1:], 1):
+            self.keys(s.main, "Return" if i % 2 else "alt+n")
+            s = self.open_at(image, image.name)
+            if len(s.lines) > 21:
+                self.assertTrue(s.main["list"]["style"] & WS_VSCROLL, "scroll bar for a long list")
+                self.assertLess(s.main["list"]["client"][0], 273)
+                DESKTOP.screenshot("main-long-list.png", s.main["rect"])
+        self.keys(s.main, "Return")
+        s = self.wait_for(lambda s: s.box, "the last-image notice")
+        self.assertEqual(s.box, (b"Information", LAST_NOTICE))
+        DESKTOP.screenshot("main-last-notice.png", [0, 0, *SCREEN])
+        s = self.close_box(s, LAST_NOTICE)
+        self.assert_shows(s, images[-1], images[-1].name)
+
+        # And back again.
+        self.keys(s.main, "alt+b")
+        s = self.open_at(images[-2], images[-2].name)
+        DESKTOP.screenshot("main.png", s.main["rect"])
+
+        self.keys(s.main, "Escape")
+        self.wait_exit()
+
+
+class CommandLine(ViewerTest):
+    def test_path_with_spaces_quoted_and_unquoted(self):
+        folder = WORK / "my  disks" / "c64 games"   # two spaces in a row in the folder name
+        folder.mkdir(parents=True, exist_ok=True)
+        image = folder / "old games.d64"
+        shutil.copy(WORK / "samples" / "games.d64", image)
+        shutil.copy(WORK / "samples" / "demos.d64", folder / "zz.d64")
+        path = winpath(image)
+        for how, args in (("quoted", [path]), ("unquoted", path.split())):
+            with self.subTest(how):
+                self.start(args, cwd=WORK)
+                if how == "quoted":
+                    s = self.open_at(image, path + " ", START)
+                    # The folder is the image's: Next goes on to its neighbour.
+                    self.keys(s.main, "Return")
+                    s = self.open_at(folder / "zz.d64", "zz.d64")
+                else:
+                    # Split parameters are joined with single spaces: the double space
+                    # is lost, so the rebuilt folder does not exist.
+                    s = self.wait_for(lambda s: s.box, "the error box", START)
+                    self.assertEqual(s.box[0], b"Sektorskop")
+                    self.assertIn(s.box[1], (b"File not found.", b"Invalid filename."))
+                    self.assertEqual((s.caption, s.lines, s.label), (b"Sektorskop", [], b""))
+                    s = self.close_box(s, s.box[1])
+                self.keys(s.main, "Escape")
+                self.wait_exit()
+
+    def test_unquoted_path_with_single_spaces(self):
+        folder = WORK / "single space" / "more disks"
+        folder.mkdir(parents=True, exist_ok=True)
+        image = folder / "Tools Disk.D64"
+        shutil.copy(WORK / "samples" / "Tools.d64", image)
+        path = winpath(image)
+        self.start(path.split(" "), cwd=WORK)
+        s = self.open_at(image, path + " ", START)
+        self.keys(s.main, "Escape")
+        self.wait_exit()
+
+
+class OpenDialog(ViewerTest):
+    def test_no_argument_asks_for_the_image(self):
+        images = samples()
+        # Started in a folder without images; the image is picked in another one.
+        self.start([], cwd=WORK)
+        s = self.wait_for(lambda s: s.boxes("open"), "the open-file dialog", START)
+
+        # Cancelled: nothing is shown.
+        self.keys(s.boxes("open")[0], "Escape")
+        s = self.wait_for(lambda s: not s.dialogs, "the dialog to close")
+        self.assertEqual((s.caption, s.lines, s.label), (b"Sektorskop", [], b""))
+
+        # Open again, type a name and take it with Return.
+        self.keys(s.main, "alt+o")
+        s = self.wait_for(lambda s: s.boxes("open"), "the open-file dialog")
+        pick = images[2]
+        self.keys(s.boxes("open")[0], "ctrl+a")
+        DESKTOP.xdo("type", "--delay", 40, winpath(pick))
+        DESKTOP.xdo("key", "Return")
+        s = self.open_at(pick, pick.name)
+        self.assertEqual(s.dialogs, [])
+
+        # The list of images is now the chosen file's folder's: Next and Back move in it.
+        self.keys(s.main, "Return")
+        s = self.open_at(images[3], images[3].name)
+        self.keys(s.main, "alt+b")
+        self.keys(s.main, "alt+b")
+        s = self.open_at(images[1], images[1].name)
+
+        self.keys(s.main, "alt+e")
+        self.wait_exit()
+
+
+class ReadErrors(ViewerTest):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = WORK / "broken"
+        cls.folder.mkdir(parents=True, exist_ok=True)
+        shutil.copy(WORK / "samples" / "demos.d64", cls.folder / "1 first.d64")
+        big = (WORK / "samples" / "BIG.D64").read_bytes()
+        # Header intact, the directory cut inside its second sector.
+        second = 0x16500 + 256 * big[0x16601]
+        (cls.folder / "2 cut.d64").write_bytes(big[:second + 100])
+        shutil.copy(WORK / "samples" / "games.d64", cls.folder / "3 third.d64")
+
+    def test_missing_image(self):
+        path = winpath(self.folder / "missing.d64")
+        self.start([path], cwd=WORK)
+        s = self.wait_for(lambda s: s.box, "the error box", START)
+        self.assertEqual(s.box, (b"Sektorskop", b"File not found."))
+        self.assertEqual((s.caption, s.lines, s.label), (b"Sektorskop", [], b""))
+        s = self.close_box(s, b"File not found.")
+        self.keys(s.main, "Escape")
+        self.wait_exit()
+
+    def test_cut_image_keeps_what_was_read(self):
+        first, cut, third = sorted(self.folder.glob("*.d64"))
+        self.assertEqual(shown(cut, cut.name)[3], b"Read beyond end of file.")
+        self.assertGreater(len(shown(cut, cut.name)[1]), 8)     # lines of more than one sector
+        self.start([winpath(first)], cwd=WORK)
+        s = self.open_at(first, winpath(first) + " ", START)
+        self.keys(s.main, "Return")
+        s = self.open_at(cut, cut.name)              # its caption, label, lines up to the cut
+        DESKTOP.screenshot("main-read-error.png", [0, 0, *SCREEN])
+        s = self.close_box(s, b"Read beyond end of file.")
+        self.assert_shows(s, cut, cut.name)
+        # The position moved onto the cut image, so Next goes on from there.
+        self.keys(s.main, "Return")
+        s = self.open_at(third, third.name)
+        self.keys(s.main, "Escape")
+        self.wait_exit()
+
+
+class AboutBox(ViewerTest):
+    def test_info_picture_opens_the_about_box(self):
+        image = WORK / "samples" / "games.d64"
+        self.start([winpath(image)], cwd=WORK)
+        s = self.open_at(image, winpath(image) + " ", START)
+        # Hidden until asked for.
+        self.assertFalse(s.about_open)
+
+        for close_by in ("Return", "click"):
+            with self.subTest(close_by):
+                self.click(s.main, s.main["image"])
+                s = self.wait_for(lambda s: s.about_open, "the About box")
+                about = s.about
+                self.assertEqual(State.b(about["caption"]), ABOUT_CAPTION)
+                self.assertEqual(about["client"], [262, 213])
+                self.assertEqual(about["rect"][:2], [273, 179])
+                self.assertTrue(s.main["style"] & WS_DISABLED, "the About box is modal")
+                ok = about["ok"]
+                self.assertEqual((ok["class"], State.b(ok["text"])), ("Button", b"OK"))
+                self.assertEqual(ok["place"], [88, 176, 169, 201])
+                if close_by == "Return":
+                    DESKTOP.screenshot("about.png", [0, 0, *SCREEN])
+                    self.keys(about, "Escape")
+                    self.stays(lambda s: s.about_open, "Escape must not close the About box")
+                    self.keys(about, "Return")
+                else:
+                    self.click(about, ok)
+                s = self.wait_for(lambda s: not s.about_open and not s.main["style"] & WS_DISABLED,
+                                  "the About box to close")
+                self.assert_shows(s, image, winpath(image) + " ")
+
+        self.keys(s.main, "Escape")
+        self.wait_exit()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
