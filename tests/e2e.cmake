@@ -15,6 +15,7 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
       # One X display and one Wine session for the whole suite; the probe
       # looks at every window of the session, so nothing else may run beside it.
       RUN_SERIAL TRUE
+      LABELS gui
       TIMEOUT 600)
   endif()
 endif()

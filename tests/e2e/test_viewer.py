@@ -96,9 +96,9 @@ def winpath(p):
 def shown(path, label_from):
     """Expected (caption, lines, label, error) after opening the image at path;
     label_from is the text the viewer builds the label from."""
-    caption, lines, error = read_image(Path(path).read_bytes() if Path(path).exists() else b"")
     if not Path(path).exists():
         return None, None, None, b"File not found."
+    caption, lines, error = read_image(Path(path).read_bytes())
     return caption, lines, display_name(label_from), error
 
 
@@ -108,6 +108,14 @@ class Desktop:
     """A private X server and the Wine prefix of the build."""
 
     def __init__(self):
+        self.xvfb = None
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self):
         for tool in ("Xvfb", "xdotool", "import"):
             if not shutil.which(tool):
                 raise RuntimeError(f"{tool} is missing: run scripts/setup.sh")
@@ -123,12 +131,17 @@ class Desktop:
         self.env = dict(os.environ, DISPLAY=":" + number, SK_BUILD_DIR=str(BUILD),
                         WINEPREFIX=str(BUILD / "wineprefix"), WINEDEBUG="-all")
         # Another Wine session of this prefix would keep an older display: let it end first.
-        self.run(["wineserver", "-w"], timeout=30, check=False)
+        try:
+            self.run(["wineserver", "-w"], timeout=30, check=False)
+        except subprocess.TimeoutExpired:
+            pass
         # Without a window manager Wine has to draw the window frames itself.
         self.wine(["reg", "add", r"HKCU\Software\Wine\AppDefaults\%s\X11 Driver" % VIEWER.name,
                    "/v", "Decorated", "/d", "N", "/f"], timeout=300)
 
     def close(self):
+        if not self.xvfb:
+            return
         self.run(["wineserver", "-k"], timeout=30, check=False)
         self.xvfb.terminate()
         try:
@@ -207,12 +220,12 @@ def setUpModule():
     global DESKTOP
     for f in (VIEWER, PROBE):
         if not f.is_file():
-            raise unittest.SkipTest(f"{f} is not built")
-    DESKTOP = Desktop()
+            raise RuntimeError(f"{f} is not built")
     shutil.rmtree(WORK, ignore_errors=True)
     WORK.mkdir(parents=True)
     subprocess.run([str(SOURCE / "scripts" / "make-samples.sh"), str(WORK / "samples")],
                    check=True, stdout=subprocess.DEVNULL, timeout=120)
+    DESKTOP = Desktop()
 
 
 def tearDownModule():
@@ -318,6 +331,34 @@ def samples():
     """The sample images in the order the viewer visits them (case-insensitive)."""
     return sorted((p for p in (WORK / "samples").iterdir() if p.suffix.lower() == ".d64"),
                   key=lambda p: p.name.lower())
+
+
+class Expectations(unittest.TestCase):
+    """The rules the expectations are computed by, on the examples users know."""
+
+    def test_display_names(self):
+        for path, want in (
+            ("C:\\disks\\GAMES.D64", " " * 11 + "GAMES.d64"),
+            ("GAMES.d64", " " * 11 + "GAMES.d64"),
+            ("C:\\disks\\games.d64 ", " " * 10 + "games .d64"),
+            ("my.disk.D64", " " * 10 + "my.disk.d64"),
+            ("x.d6", " " * 13 + "x.d64"),
+            ("GAMES", " " * 11 + "GAMES.d64"),
+            ("a" * 26 + ".d64", "a" * 26 + ".d64"),
+        ):
+            self.assertEqual(display_name(path), want.encode(), path)
+
+    def test_entry_lines(self):
+        entry = bytearray(32)
+        entry[5:21] = b"GAME" + b"\xa0" * 12
+        for type_byte, size, want in (
+            (0x82, 17, b' 17  "GAME' + b"\xa0" * 12 + b'"  prg '),
+            (0xC2, 17, b' 17  "GAME' + b"\xa0" * 12 + b'"  prg<'),
+            (0x80, 0, b'  0  "GAME' + b"\xa0" * 12 + b'"  del '),
+            (0xC4, 65535, b'65535  "GAME' + b"\xa0" * 12 + b'"  rel<'),
+        ):
+            entry[2], entry[30], entry[31] = type_byte, size & 255, size >> 8
+            self.assertEqual(entry_line(bytes(entry)), want)
 
 
 class BrowseFolder(ViewerTest):
