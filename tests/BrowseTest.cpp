@@ -1,0 +1,472 @@
+// Start-up from the command line, Open, Next and Back, driven through a fake
+// platform. Images are real files (ShowImage opens them); folders are named
+// by the texts the logic changes to, each mapped by the fake either to a real
+// folder it then really enters or to a listing of names only.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+#include "browse/Browse.h"
+#include "image/ShowImage.h"
+#include "rtl/Errors.h"
+#include "rtl/Folder.h"
+#include "tests/ImageBuilder.h"
+#include "tests/RecordingSurface.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using V = std::vector<std::string>;
+
+const std::string StartFolder = "<start>";
+
+struct FakeFolder {
+  fs::path real;                // entered for real when not empty
+  std::optional<V> names;       // the listing; without it the real folder is listed
+};
+
+class FakePlatform : public BrowsePlatform {
+ public:
+  ViewerSurface& Surface() override { return surface; }
+  V FindFiles(const std::string& pattern) override {
+    patterns.push_back(pattern);
+    auto it = folders.find(current);
+    if (it != folders.end() && it->second.names) return *it->second.names;
+    return ::FindFiles(pattern);
+  }
+  void ChangeDirectory(const std::string& dir) override {
+    changes.push_back(dir);
+    auto it = folders.find(dir);
+    if (it == folders.end()) throw EInOutError(ioFileNotFound);
+    current = dir;
+    if (!it->second.real.empty()) fs::current_path(it->second.real);
+  }
+  std::string SortKey(const std::string& name) override { return NameSortKey(name); }
+  bool ExecuteOpenDialog(std::string& chosenPath) override {
+    ++dialogs;
+    if (!chosen) return false;
+    chosenPath = *chosen;
+    return true;
+  }
+  void ShowNotice(const std::string& text) override { notices.push_back(text); }
+
+  RecordingSurface surface;
+  std::map<std::string, FakeFolder> folders;
+  std::string current = StartFolder;
+  std::optional<std::string> chosen;  // the dialog's answer; none = cancelled
+  int dialogs = 0;
+  V changes, patterns, notices;
+};
+
+template <class F>
+std::string Outcome(F&& command) {
+  try {
+    command();
+    return "";
+  } catch (const EInOutError& e) {
+    return e.what();
+  }
+}
+
+V Listed() {
+  V names;
+  if (ImageNames)
+    for (std::size_t i = 0; i < ImageNames->Count(); ++i) names.push_back(ImageNames->Name(i));
+  return names;
+}
+
+class BrowseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home = fs::current_path();
+    fs::current_path(dir.Path());
+    ImageNames.reset();
+    CurrentIndex = 0;
+    CurrentName.clear();
+  }
+  void TearDown() override { fs::current_path(home); }
+
+  // The text standing for the test folder in command lines and chosen paths.
+  // On Windows it is the folder's real path, so those paths open the files.
+  // Elsewhere a backslash separates nothing: "C:" makes the same texts, and a
+  // path such as C:\disks\x.d64 is then one file name in the test folder.
+  std::string Root() const {
+#ifdef _WIN32
+    return dir.Path().string();
+#else
+    return "C:";
+#endif
+  }
+  std::string Rooted(const std::string& text) const {
+    std::string out;
+    for (char c : text) out += c == '%' ? Root() : std::string(1, c);
+    return out;
+  }
+  // An image whose disk name tells which file was shown.
+  static void Image(const fs::path& path, const std::string& disk) {
+    if (path.has_parent_path()) fs::create_directories(path.parent_path());
+    ImageBuilder().Name(disk).Write(path);
+  }
+  // A real folder under the test folder, reached by the text %\rel.
+  fs::path RealFolder(const std::string& rel, const std::map<std::string, std::string>& images) {
+    const fs::path real = dir / rel;
+    fs::create_directories(real);
+    for (const auto& [name, disk] : images) Image(real / name, disk);
+    fake.folders[Rooted("%\\" + rel)].real = real;
+    return real;
+  }
+  std::string Shown() const {
+    const std::string& caption = fake.surface.Caption;
+    if (caption.size() < 18) return "";
+    std::string name = caption.substr(2, 16);
+    name.erase(name.find_last_not_of('\xA0') + 1);
+    return name;
+  }
+
+  TempDir dir;
+  fs::path home;
+  FakePlatform fake;
+};
+
+TEST(SplitCommandLine, SeparatorsAndQuotes) {
+  const struct {
+    std::string raw;
+    V params;
+  } cases[] = {
+      {"sk.exe a b", {"sk.exe", "a", "b"}},
+      {"  sk.exe   \"a b\"  c ", {"sk.exe", "a b", "c"}},
+      {"\"C:\\Program Files\\sk.exe\" C:\\x.d64", {"C:\\Program Files\\sk.exe", "C:\\x.d64"}},
+      {"sk a\"b c\"d", {"sk", "ab cd"}},
+      {"sk \"\" a \"\"", {"sk", "a"}},
+      {"sk \"open to the end", {"sk", "open to the end"}},
+      {"sk\t\x01" "a\x1F" "b\r\nc", {"sk", "a", "b", "c"}},
+      {"sk \xA0x\xE9 \x7F", {"sk", "\xA0x\xE9", "\x7F"}},
+      {std::string("sk a\0b", 6), {"sk", "a"}},
+      {"", {}},
+      {" \t ", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitCommandLine(c.raw), c.params) << '"' << c.raw << '"';
+}
+
+// The rules of the command-line start. In these texts % is the test folder.
+TEST_F(BrowseTest, CommandLineStart) {
+  fake.folders[StartFolder].names = V{"s2.d64", "s1.d64"};
+  fake.folders[Rooted("%\\C64 disks")].names = V{"z.d64", "games.d64", "a.d64"};
+  fake.folders[Rooted("%\\C64  disks")].names = V{"games.d64"};
+  fake.folders[Rooted("%\\disks")].names = V{"x.d64", "Game.D64"};
+  fake.folders["C:\\"].names = V{"x.d64"};
+  fake.folders["\\"].names = V{"y.d64"};
+  Image(Rooted("%\\C64 disks\\games.d64"), "GAMES");
+  Image(Rooted("%\\C64  disks\\games.d64"), "TWO SPACES");
+  Image(Rooted("%\\disks\\Game.D64"), "UPPER");
+  Image(Rooted("%\\disks\\games.prg"), "PRG");
+  Image("games.d64", "BARE");
+  const std::map<std::string, V> listed = {
+      {StartFolder, {"s1.d64", "s2.d64"}},
+      {"%\\C64 disks", {"a.d64", "games.d64", "z.d64"}},
+      {"%\\C64  disks", {"games.d64"}},
+      {"%\\disks", {"Game.D64", "x.d64"}},
+      {"C:\\", {"x.d64"}},
+      {"\\", {"y.d64"}},
+  };
+
+  const struct {
+    const char* what;
+    const char* commandLine;  // after the program
+    V changes;
+    const char* currentName;
+    ImageIndex index;
+    const char* listedFrom;
+    const char* outcome;  // the disk shown, or the failure after "!"
+  } cases[] = {
+      {"path in two parameters", "%\\C64 disks\\games.d64", {"%\\C64 disks"}, "games.d64", 1, "%\\C64 disks", "GAMES"},
+      {"quoted path", "\"%\\C64 disks\\games.d64\"", {"%\\C64 disks"}, "games.d64", 1, "%\\C64 disks", "GAMES"},
+      {"tab between the parts", "%\\C64\tdisks\\games.d64", {"%\\C64 disks"}, "games.d64", 1, "%\\C64 disks", "GAMES"},
+      {"upper-case extension", "%\\disks\\Game.D64", {"%\\disks"}, "Game.D64", 0, "%\\disks", "UPPER"},
+      {"two spaces, quoted", "\"%\\C64  disks\\games.d64\"", {"%\\C64  disks"}, "games.d64", 0, "%\\C64  disks",
+       "TWO SPACES"},
+      {"two spaces, unquoted, join to another folder", "%\\old  games\\x.d64", {"%\\old games"}, "", 0,
+       "<start>", "!File not found"},
+      {"text after the path cuts inside the name", "%\\C64 disks\\games.d64 extra", {"%\\C64 disks\\games"}, "",
+       0, "<start>", "!File not found"},
+      {"drive root keeps its backslash", "C:\\x.d64", {"C:\\"}, "x.d64", 0, "C:\\", "!File not found"},
+      {"root of the current drive", "\\y.d64", {"\\"}, "y.d64", 0, "\\", "!File not found"},
+      {"no extension", "%\\disks\\games.prg", {"%\\disks"}, "games.prg", NotListed, "%\\disks", "PRG"},
+      {"bare name stays in the folder", "games.d64", {}, "games.d64", NotListed, "<start>", "BARE"},
+      {"no extension, no folder", "games", {}, "games", NotListed, "<start>", "!File not found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake.changes.clear();
+    fake.current = StartFolder;
+    fake.surface = RecordingSurface{};
+    CurrentName.clear();
+
+    const V params = SplitCommandLine("sk.exe " + Rooted(c.commandLine));
+    const std::string failure = Outcome([&] { FormShow(fake, params); });
+    V changes;
+    for (const auto& d : c.changes) changes.push_back(Rooted(d));
+    EXPECT_EQ(fake.changes, changes);
+    EXPECT_EQ(CurrentName, c.currentName);
+    EXPECT_EQ(CurrentIndex, c.index);
+    EXPECT_EQ(Listed(), listed.at(c.listedFrom));
+    if (c.outcome[0] == '!') {
+      EXPECT_EQ(failure, c.outcome + 1);
+      EXPECT_EQ(fake.surface.Caption, "Sektorskop");
+    } else {
+      EXPECT_EQ(failure, "");
+      EXPECT_EQ(Shown(), c.outcome);
+    }
+    EXPECT_EQ(fake.dialogs, 0);
+  }
+}
+
+TEST_F(BrowseTest, CommandLineKeepsTheTrailingSpaceForTheLabel) {
+  fake.folders[Rooted("%\\C64 disks")].names = V{"games.d64"};
+  Image(Rooted("%\\C64 disks\\games.d64"), "GAMES");
+  FormShow(fake, SplitCommandLine("sk.exe " + Rooted("%\\C64 disks\\games.d64")));
+  EXPECT_EQ(fake.surface.Label, std::string(10, ' ') + "games .d64");
+  EXPECT_EQ(fake.patterns, (V{"*.d64", "*.d64"}));
+}
+
+TEST_F(BrowseTest, NoParametersAndCancelListsTheStartFolderAndShowsNothing) {
+  Image("s1.d64", "S1");
+  Image("s2.d64", "S2");
+  FormShow(fake, SplitCommandLine("sk.exe"));
+  EXPECT_EQ(fake.dialogs, 1);
+  EXPECT_EQ(Listed(), (V{"s1.d64", "s2.d64"}));
+  EXPECT_EQ(CurrentIndex, 0u);
+  EXPECT_EQ(CurrentName, "");
+  EXPECT_EQ(fake.surface.Caption, "Sektorskop");
+  EXPECT_EQ(fake.surface.Label, "");
+  EXPECT_EQ(fake.surface.Clears, 0);
+  // Position 0 counts as shown: Next opens the second name.
+  BitBtn1Click(fake);
+  EXPECT_EQ(Shown(), "S2");
+  EXPECT_EQ(CurrentIndex, 1u);
+}
+
+TEST_F(BrowseTest, AnEmptyFolderGivesBothNotices) {
+  FormShow(fake, {"sk.exe"});
+  BitBtn1Click(fake);
+  BitBtn3Click(fake);
+  EXPECT_EQ(fake.notices, (V{LastImageNotice, FirstImageNotice}));
+  EXPECT_EQ(fake.notices[0], "This is last .d64 file! ");
+  EXPECT_EQ(fake.notices[1], "This is first .d64 file!");
+  EXPECT_EQ(fake.surface.Clears, 0);
+  EXPECT_EQ(CurrentIndex, 0u);
+}
+
+TEST_F(BrowseTest, NextAndBackAfterOpeningTheThirdOfFive) {
+  const fs::path five = RealFolder("five", {{"e.d64", "E"}, {"a.d64", "A"}, {"c.D64", "C"}, {"B.d64", "B"},
+                                            {"d.d64", "D"}, {"notes.txt", "TXT"}});
+  fake.chosen = Rooted("%\\five\\c.D64");
+  FormShow(fake, {"sk.exe"});
+  EXPECT_EQ(fake.changes, (V{Rooted("%\\five")}));
+  EXPECT_TRUE(fs::equivalent(fs::current_path(), five));
+  EXPECT_EQ(fake.patterns, (V{"*.d64", "*.D64"}));
+  EXPECT_EQ(Listed(), (V{"a.d64", "B.d64", "c.D64", "d.d64", "e.d64"}));
+  EXPECT_EQ(CurrentName, "c.D64");
+  EXPECT_EQ(CurrentIndex, 2u);
+  EXPECT_EQ(Shown(), "C");
+
+  const struct {
+    void (*command)(BrowsePlatform&);
+    const char* shown;  // or the notice
+    ImageIndex index;
+  } steps[] = {
+      {BitBtn1Click, "D", 3}, {BitBtn3Click, "C", 2}, {BitBtn3Click, "B", 1},
+      {BitBtn3Click, "A", 0}, {BitBtn3Click, FirstImageNotice, 0}, {BitBtn1Click, "B", 1},
+      {BitBtn1Click, "C", 2}, {BitBtn1Click, "D", 3}, {BitBtn1Click, "E", 4},
+      {BitBtn1Click, LastImageNotice, 4},
+  };
+  int step = 0;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(step++);
+    const int clears = fake.surface.Clears;
+    const std::string before = Shown();
+    fake.notices.clear();
+    EXPECT_EQ(Outcome([&] { s.command(fake); }), "");
+    EXPECT_EQ(CurrentIndex, s.index);
+    if (std::string(s.shown).size() > 1) {
+      EXPECT_EQ(fake.notices, V{s.shown});
+      EXPECT_EQ(fake.surface.Clears, clears);
+      EXPECT_EQ(Shown(), before);
+    } else {
+      EXPECT_TRUE(fake.notices.empty());
+      EXPECT_EQ(Shown(), s.shown);
+    }
+  }
+}
+
+TEST_F(BrowseTest, OneImageIsNeverReadAgain) {
+  RealFolder("one", {{"only.d64", "ONLY"}});
+  fake.chosen = Rooted("%\\one\\only.d64");
+  FormShow(fake, {"sk.exe"});
+  ASSERT_EQ(Shown(), "ONLY");
+  ASSERT_EQ(fake.surface.Clears, 1);
+  BitBtn1Click(fake);
+  BitBtn3Click(fake);
+  EXPECT_EQ(fake.notices, (V{LastImageNotice, FirstImageNotice}));
+  EXPECT_EQ(fake.surface.Clears, 1);
+  EXPECT_EQ(CurrentIndex, 0u);
+}
+
+TEST_F(BrowseTest, CancelledOpenKeepsWhatIsShown) {
+  RealFolder("five", {{"a.d64", "A"}, {"b.d64", "B"}, {"c.d64", "C"}});
+  fake.chosen = Rooted("%\\five\\c.d64");
+  FormShow(fake, {"sk.exe"});
+  BitBtn3Click(fake);
+  ASSERT_EQ(Shown(), "B");
+  const RecordingSurface before = fake.surface;
+  const V changes = fake.changes;
+
+  fake.chosen.reset();
+  BitBtn2Click(fake);
+  EXPECT_EQ(fake.dialogs, 2);
+  EXPECT_EQ(fake.surface.Lines, before.Lines);
+  EXPECT_EQ(fake.surface.Caption, before.Caption);
+  EXPECT_EQ(fake.surface.Label, before.Label);
+  EXPECT_EQ(fake.surface.Clears, before.Clears);
+  EXPECT_EQ(Listed(), (V{"a.d64", "b.d64", "c.d64"}));
+  EXPECT_EQ(CurrentIndex, 1u);
+  EXPECT_EQ(CurrentName, "");
+  EXPECT_EQ(fake.changes, changes);
+}
+
+TEST_F(BrowseTest, OpenInAnotherFolderGoesThereAndListsIt) {
+  RealFolder("five", {{"a.d64", "A"}, {"b.d64", "B"}});
+  const fs::path other = RealFolder("other", {{"z.d64", "Z"}, {"Y.D64", "Y"}, {"x.d64", "X"}});
+  fake.chosen = Rooted("%\\five\\a.d64");
+  FormShow(fake, {"sk.exe"});
+  ASSERT_EQ(Shown(), "A");
+
+  fake.chosen = Rooted("%\\other\\Y.D64");
+  BitBtn2Click(fake);
+  EXPECT_EQ(fake.changes.back(), Rooted("%\\other"));
+  EXPECT_TRUE(fs::equivalent(fs::current_path(), other));
+  EXPECT_EQ(Listed(), (V{"x.d64", "Y.D64", "z.d64"}));
+  EXPECT_EQ(CurrentName, "Y.D64");
+  EXPECT_EQ(CurrentIndex, 1u);
+  EXPECT_EQ(Shown(), "Y");
+  EXPECT_EQ(fake.surface.Label, std::string(13, ' ') + "Y.d64");
+  BitBtn1Click(fake);
+  EXPECT_EQ(Shown(), "Z");
+}
+
+TEST_F(BrowseTest, OpenFolderRules) {
+  Image("x.d64", "X");
+  fake.folders["C:\\"].names = V{"x.d64", "w.d64"};
+  const struct {
+    const char* chosen;
+    V changes;
+    const char* currentName;
+    ImageIndex index;
+    const char* failure;
+  } cases[] = {
+      {"C:\\x.d64", {"C:\\"}, "x.d64", 1, nullptr},            // a drive's root, not its current folder
+      {"x.d64", {}, "x.d64", 0, ""},                           // no folder: stays where it is
+      {"%\\missing\\x.d64", {"%\\missing"}, "", 7, "File not found"},  // nothing changes but the name
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    ImageNames = std::make_unique<ImageNameList>();
+    ImageNames->Add("kept.d64", NameSortKey);
+    CurrentIndex = 7;
+    CurrentName = "before.d64";
+    fake.changes.clear();
+    fake.current = StartFolder;
+    fake.chosen = Rooted(c.chosen);
+    const std::string failure = Outcome([&] { BitBtn2Click(fake); });
+    V changes;
+    for (const auto& d : c.changes) changes.push_back(Rooted(d));
+    EXPECT_EQ(fake.changes, changes);
+    EXPECT_EQ(CurrentName, c.currentName);
+    EXPECT_EQ(CurrentIndex, c.index);
+    if (c.failure) {
+      EXPECT_EQ(failure, c.failure);
+    }
+    if (c.failure && *c.failure) {
+      EXPECT_EQ(Listed(), V{"kept.d64"});
+    }
+  }
+}
+
+TEST_F(BrowseTest, AFileDeletedAfterListingFailsWhenItsTurnComes) {
+  const fs::path folder = RealFolder("three", {{"a.d64", "A"}, {"b.d64", "B"}, {"c.d64", "C"}});
+  fake.chosen = Rooted("%\\three\\a.d64");
+  FormShow(fake, {"sk.exe"});
+  fs::remove(folder / "b.d64");
+
+  EXPECT_EQ(Outcome([&] { BitBtn1Click(fake); }), "File not found");
+  EXPECT_EQ(CurrentIndex, 1u);
+  EXPECT_EQ(Shown(), "A");
+  EXPECT_EQ(Outcome([&] { BitBtn1Click(fake); }), "");
+  EXPECT_EQ(Shown(), "C");
+  EXPECT_EQ(Outcome([&] { BitBtn3Click(fake); }), "File not found");
+  EXPECT_EQ(CurrentIndex, 1u);
+  EXPECT_EQ(Listed(), (V{"a.d64", "b.d64", "c.d64"}));
+}
+
+TEST_F(BrowseTest, AnUnlistedImageStepsBackIntoTheListFromItsEnd) {
+  RealFolder("five", {{"a.d64", "A"}, {"b.d64", "B"}, {"c.d64", "C"}, {"notes.prg", "PRG"}});
+  fake.chosen = Rooted("%\\five\\notes.prg");
+  FormShow(fake, {"sk.exe"});
+  EXPECT_EQ(Shown(), "PRG");
+  EXPECT_EQ(CurrentIndex, NotListed);
+
+  BitBtn1Click(fake);
+  EXPECT_EQ(fake.notices, V{LastImageNotice});
+  EXPECT_EQ(CurrentIndex, NotListed);
+  BitBtn3Click(fake);
+  EXPECT_EQ(Shown(), "C");
+  EXPECT_EQ(CurrentIndex, 2u);
+}
+
+TEST_F(BrowseTest, AnUnlistedImageInAFolderWithoutImagesGivesTheNotices) {
+  RealFolder("none", {{"only.prg", "PRG"}});
+  fake.chosen = Rooted("%\\none\\only.prg");
+  FormShow(fake, {"sk.exe"});
+  ASSERT_EQ(Shown(), "PRG");
+  ASSERT_EQ(CurrentIndex, NotListed);
+  BitBtn3Click(fake);
+  BitBtn1Click(fake);
+  EXPECT_EQ(fake.notices, (V{FirstImageNotice, LastImageNotice}));
+  EXPECT_EQ(fake.surface.Clears, 1);
+  EXPECT_EQ(CurrentIndex, NotListed);
+}
+
+TEST_F(BrowseTest, PositionsBeyond65535DoNotWrap) {
+  // A folder of 70 000 names known only by its listing: it is never really
+  // entered, so the bare names that Next and Back open are looked for in the
+  // test folder, where only two of them exist.
+  V names;
+  char buf[32];
+  for (int i = 69999; i >= 0; --i) {
+    std::snprintf(buf, sizeof buf, "img%05d.d64", i);
+    names.push_back(buf);
+  }
+  fake.folders[Rooted("%\\big")].names = names;
+  Image(Rooted("%\\big\\img65536.d64"), "BIG");
+  Image("img65537.d64", "NEXT");
+  Image("img65535.d64", "PREV");
+
+  FormShow(fake, SplitCommandLine("sk.exe " + Rooted("%\\big\\img65536.d64")));
+  EXPECT_EQ(ImageNames->Count(), 70000u);
+  EXPECT_EQ(CurrentIndex, 65536u);
+  EXPECT_EQ(Shown(), "BIG");
+
+  BitBtn1Click(fake);
+  EXPECT_EQ(CurrentIndex, 65537u);
+  EXPECT_EQ(Shown(), "NEXT");
+  EXPECT_EQ(Outcome([&] { BitBtn3Click(fake); }), "File not found");
+  EXPECT_EQ(CurrentIndex, 65536u);
+  BitBtn3Click(fake);
+  EXPECT_EQ(CurrentIndex, 65535u);
+  EXPECT_EQ(Shown(), "PREV");
+}
+
+}  // namespace

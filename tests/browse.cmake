@@ -1,0 +1,13 @@
+# Browsing logic: the image list, the folder listing, start-up, Open, Next
+# and Back. Natively under the sanitizers, cross-built under Wine.
+add_executable(browse_tests
+  ${CMAKE_CURRENT_LIST_DIR}/ImageNamesTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BrowseTest.cpp
+)
+if(WIN32)
+  # The locale's order and the attributes of listed files, on Windows only.
+  target_sources(browse_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/FolderTest_win.cpp)
+endif()
+target_link_libraries(browse_tests PRIVATE sk_testsupport GTest::gtest_main)
+add_test(NAME browse_tests COMMAND browse_tests)
+set_tests_properties(browse_tests PROPERTIES ENVIRONMENT "SK_BUILD_DIR=${CMAKE_BINARY_DIR}")
