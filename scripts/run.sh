@@ -69,7 +69,9 @@ if [ -n "$xvfb_pid" ]; then
   import -window root "$shot"
   echo "run: screenshot of $DISPLAY saved to $shot"
   echo "run: to look again:   DISPLAY=$DISPLAY import -window root $shot"
-  echo "run: to press keys:   DISPLAY=$DISPLAY xdotool key Return   (Next; Escape quits)"
+  # Xvfb has no window manager to give the window the keyboard: xdotool does.
+  echo "run: to press a key:  DISPLAY=$DISPLAY xdotool search --onlyvisible --class sektorskop windowfocus key Return"
+  echo "run:                  (Return: Next, alt+b: Back, alt+o: Open, Escape: quit)"
   echo "run: stop with Ctrl-C or Escape"
 fi
 set +e
