@@ -1,8 +1,13 @@
-// The viewer only ever reads: an image that another program holds open for
-// writing is still shown, and so is a read-only one.
+// The viewer only ever reads: a session of browsing leaves every file of the
+// folder as it was, an image that another program holds open for writing is
+// still shown, and so is a read-only one.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,8 +19,11 @@
 #include <unistd.h>
 #endif
 
+#include "browse/Browse.h"
 #include "image/ShowImage.h"
 #include "rtl/Errors.h"
+#include "rtl/FileIO.h"
+#include "rtl/Folder.h"
 #include "tests/ImageBuilder.h"
 #include "tests/RecordingSurface.h"
 
@@ -73,6 +81,110 @@ std::string Show(RecordingSurface& surface, const std::string& path) {
   } catch (const EInOutError& e) {
     return e.what();
   }
+}
+
+// The platform of the real program but for the two modal boxes: the real
+// folder listing, sort key and change of directory, a dialog that answers
+// with a given path, and notices that are only counted.
+class SessionPlatform : public BrowsePlatform {
+ public:
+  ViewerSurface& Surface() override { return surface; }
+  std::vector<std::string> FindFiles(const std::string& pattern) override { return ::FindFiles(pattern); }
+  void ChangeDirectory(const std::string& dir) override { ::ChangeDirectory(dir); }
+  std::string SortKey(const std::string& name) override { return NameSortKey(name); }
+  bool ExecuteOpenDialog(std::string& chosenPath) override {
+    chosenPath = chosen;
+    return true;
+  }
+  void ShowNotice(const std::string&) override { ++notices; }
+
+  RecordingSurface surface;
+  std::string chosen;
+  int notices = 0;
+};
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct FileState {
+  std::string bytes;
+  fs::file_time_type modified;
+  bool operator==(const FileState&) const = default;
+};
+
+// Every entry of the folder with its bytes and modification time.
+std::map<std::string, FileState> Snapshot(const fs::path& dir) {
+  std::map<std::string, FileState> state;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+    state[entry.path().filename().string()] = {entry.is_regular_file() ? Slurp(entry.path()) : "<folder>",
+                                               fs::last_write_time(entry.path())};
+  return state;
+}
+
+TEST(ReadOnly, BrowsingAFolderChangesNoFileInIt) {
+  TempDir dir;
+  const fs::path home = fs::current_path();
+  // Images good and bad, a folder that the listing also finds, an image
+  // without write permission, and a file of another kind.
+  std::vector<std::uint8_t> chain;
+  for (std::uint8_t s = 1; s <= 18; ++s) chain.push_back(s);
+  ImageBuilder full;
+  full.Name("FULL").Chain(chain);
+  for (std::uint8_t s = 1; s <= 18; ++s)
+    for (int slot = 0; slot < 8; ++slot) full.Entry(s, slot, 0x82, "F" + std::to_string(s * 8 + slot), s);
+  full.Write(dir / "a.d64");
+  ImageBuilder().Name("BLANK").Write(dir / "B.D64");
+  full.Write(dir / "c cut.d64", 91392 + 256 * 5);
+  ImageBuilder(40, true).Name("FORTY").Entry(1, 0, 0xC4, "REL", 3).Write(dir / "d.d64");
+  ImageBuilder().Write(dir / "e short.d64", 1000);
+  ImageBuilder().Name("LOCKED").Write(dir / "f.d64");
+  fs::create_directory(dir / "g.d64");
+  std::ofstream(dir / "notes.txt") << "not an image";
+  // Times well in the past, so that any write would show even on a file
+  // system with coarse times.
+  const auto past = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path()))
+    if (entry.is_regular_file()) fs::last_write_time(entry.path(), past);
+  fs::permissions(dir / "f.d64", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const auto before = Snapshot(dir.Path());
+
+  SessionPlatform platform;
+  int failures = 0;
+  auto run = [&](auto&& command) {
+    try {
+      command();
+    } catch (const EInOutError&) {
+      ++failures;  // the error box; the session goes on
+    }
+  };
+#ifdef _WIN32
+  // As the shell starts the viewer: the full path of an image.
+  const std::vector<std::string> params = {"Sektorskop.exe", (dir / "d.d64").string()};
+  platform.chosen = (dir / "B.D64").string();
+#else
+  // Backslashes separate folders in the viewer's paths; here the folder is
+  // made current and the images are named bare.
+  fs::current_path(dir.Path());
+  const std::vector<std::string> params = {"Sektorskop", "d.d64"};
+  platform.chosen = "B.D64";
+#endif
+  run([&] { FormShow(platform, params); });
+  for (int i = 0; i < 8; ++i) run([&] { BitBtn1Click(platform); });
+  for (int i = 0; i < 8; ++i) run([&] { BitBtn3Click(platform); });
+  run([&] { BitBtn2Click(platform); });
+  for (int i = 0; i < 8; ++i) run([&] { BitBtn1Click(platform); });
+  fs::current_path(home);
+
+  // The session went through every image, failures and notices included.
+  ASSERT_TRUE(ImageNames);
+  EXPECT_EQ(ImageNames->Count(), 7u);
+  EXPECT_GE(failures, 3);
+  EXPECT_GE(platform.notices, 2);
+
+  EXPECT_EQ(Snapshot(dir.Path()), before);
+  fs::permissions(dir / "f.d64", fs::perms::owner_write, fs::perm_options::add);
 }
 
 std::string Quoted(const std::string& name) { return "\"" + PaddedName(name) + "\""; }
