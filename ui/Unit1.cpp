@@ -1,0 +1,177 @@
+#include "ui/Unit1.h"
+
+#include "rtl/FileIO.h"
+#include "rtl/Folder.h"
+#include "ui/Resources.h"
+#include "ui/Unit2.h"
+#include "win/MessageDialog.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+constexpr char Esc = 27;
+constexpr UINT EastEuropeanCodePage = 1250;
+
+// A double click on a button is two clicks.
+bool IsClick(int code) { return code == BN_CLICKED || code == BN_DOUBLECLICKED; }
+}  // namespace
+
+TForm1::TForm1()
+    : font_("MS Sans Serif", -11),
+      listFont_("Fixedsys", -11, FW_NORMAL, EASTEUROPE_CHARSET, FIXED_PITCH | FF_MODERN),
+      labelFont_("Fixedsys", -13, FW_NORMAL, EASTEUROPE_CHARSET, FIXED_PITCH | FF_MODERN),
+      nextGlyph_(IDB_NEXT),
+      openGlyph_(IDB_OPEN),
+      backGlyph_(IDB_BACK),
+      exitGlyph_(IDB_EXIT),
+      infoPicture_(IDB_INFO) {
+  CreateHandle({.className = "TForm1",
+                .caption = "Sektorskop",
+                .style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
+                .exStyle = 0,
+                .clientWidth = 273,
+                .clientHeight = 379,
+                .centred = true,
+                .left = 0,
+                .top = 0,
+                .owner = nullptr,
+                .iconId = IDI_FLOPPY});
+  HWND form = Handle();
+
+  // Creation order is the tab order: the list, then Next, Open, Back, Exit.
+  ListBox1.Create(form, IDC_LISTBOX1, {0, 0, 273, 257}, 12, EastEuropeanCodePage);
+  ListBox1.SetFont(listFont_.Handle());
+
+  Label1.Create(form, IDC_LABEL1, "", {8, 272, 257, 17});
+  Label1.SetFont(labelFont_.Handle());
+
+  Image1.Create(form, IDC_IMAGE1, {117, 312, 33, 33});
+  Image1.SetBitmap(infoPicture_.Handle());
+
+  using Side = win::BitButton::GlyphSide;
+  BitBtn1.Create(form, IDC_BITBTN1, "&Next", {168, 304, 83, 25}, Side::Right);
+  BitBtn1.SetGlyph(nextGlyph_.Handle(), 2);
+  BitBtn2.Create(form, IDC_BITBTN2, "&Open", {16, 344, 81, 25}, Side::Left);
+  BitBtn2.SetGlyph(openGlyph_.Handle(), 1);
+  BitBtn3.Create(form, IDC_BITBTN3, "&Back", {16, 304, 81, 25}, Side::Left);
+  BitBtn3.SetGlyph(backGlyph_.Handle(), 2);
+  BitBtn4.Create(form, IDC_BITBTN4, "&Exit", {168, 344, 83, 25}, Side::Right);
+  BitBtn4.SetGlyph(exitGlyph_.Handle(), 2);
+  for (win::BitButton* button : {&BitBtn1, &BitBtn2, &BitBtn3, &BitBtn4}) button->SetFont(font_.Handle());
+
+  OpenDialog1.Filter = std::string("D64\0*.d64\0", 10);
+  OpenDialog1.DefaultExt = "d64";
+  OpenDialog1.Options = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
+
+  hints_.Create(form);
+  hints_.AddTool(Label1.Handle(), "Current Directory");
+  hints_.AddTool(Image1.Handle(), "Inforamtion About");
+}
+
+std::vector<std::string> TForm1::FindFiles(const std::string& pattern) { return ::FindFiles(pattern); }
+
+void TForm1::ChangeDirectory(const std::string& dir) { ::ChangeDirectory(dir); }
+
+std::string TForm1::SortKey(const std::string& name) { return NameSortKey(name); }
+
+bool TForm1::ExecuteOpenDialog(std::string& chosenPath) {
+  if (!OpenDialog1.Execute(Handle())) return false;
+  chosenPath = OpenDialog1.FileName;
+  return true;
+}
+
+void TForm1::ShowNotice(const std::string& text) {
+  win::MessageDlg(Handle(), text, "Information", MB_ICONINFORMATION | MB_OK);
+}
+
+void TForm1::FormShow() { ::FormShow(*this, SplitCommandLine(GetCommandLineA())); }
+
+void TForm1::FormKeyPress(char& key) {
+  if (key == Esc) Close();
+}
+
+void TForm1::ListBox1KeyPress(char& key) {
+  if (key == Esc) Close();
+}
+
+void TForm1::BitBtn1KeyPress(char& key) {
+  if (key == Esc) Close();
+}
+
+void TForm1::BitBtn2KeyPress(char& key) {
+  if (key == Esc) Close();
+}
+
+// Back closes on Esc as well, like the other buttons.
+void TForm1::BitBtn3KeyPress(char& key) {
+  if (key == Esc) Close();
+}
+
+void TForm1::BitBtn4KeyPress(char& key) {
+  if (key == Esc) Close();
+}
+
+void TForm1::BitBtn1Click() { ::BitBtn1Click(*this); }
+void TForm1::BitBtn2Click() { ::BitBtn2Click(*this); }
+void TForm1::BitBtn3Click() { ::BitBtn3Click(*this); }
+void TForm1::BitBtn4Click() { Close(); }
+
+void TForm1::Image1Click() { Image1DblClick(); }
+void TForm1::Image1DblClick() { Form2->ShowModal(); }
+
+void TForm1::OnCommand(int id, int code, HWND) {
+  switch (id) {
+    case IDC_BITBTN1:
+      if (IsClick(code)) BitBtn1Click();
+      break;
+    case IDC_BITBTN2:
+      if (IsClick(code)) BitBtn2Click();
+      break;
+    case IDC_BITBTN3:
+      if (IsClick(code)) BitBtn3Click();
+      break;
+    case IDC_BITBTN4:
+      if (IsClick(code)) BitBtn4Click();
+      break;
+    case IDC_IMAGE1:
+      if (code == STN_CLICKED) Image1Click();
+      if (code == STN_DBLCLK) Image1DblClick();
+      break;
+  }
+}
+
+// Esc reaches the form as one key whatever has the focus; it goes to the
+// key handler of the focused control, or of the form itself.
+void TForm1::OnCancelKey() {
+  char key = Esc;
+  HWND focus = GetFocus();
+  if (focus == ListBox1.Handle())
+    ListBox1KeyPress(key);
+  else if (focus == BitBtn1.Handle())
+    BitBtn1KeyPress(key);
+  else if (focus == BitBtn2.Handle())
+    BitBtn2KeyPress(key);
+  else if (focus == BitBtn3.Handle())
+    BitBtn3KeyPress(key);
+  else if (focus == BitBtn4.Handle())
+    BitBtn4KeyPress(key);
+  else
+    FormKeyPress(key);
+}
+
+bool TForm1::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  switch (item.CtlID) {
+    case IDC_LISTBOX1: ListBox1.DrawItem(item); return true;
+    case IDC_BITBTN1: BitBtn1.Draw(item, DefaultButtonId()); return true;
+    case IDC_BITBTN2: BitBtn2.Draw(item, DefaultButtonId()); return true;
+    case IDC_BITBTN3: BitBtn3.Draw(item, DefaultButtonId()); return true;
+    case IDC_BITBTN4: BitBtn4.Draw(item, DefaultButtonId()); return true;
+  }
+  return false;
+}
+
+bool TForm1::OnMeasureItem(MEASUREITEMSTRUCT& item) {
+  if (item.CtlID != IDC_LISTBOX1) return false;
+  ListBox1.MeasureItem(item);
+  return true;
+}

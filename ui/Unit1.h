@@ -1,0 +1,86 @@
+// Form1, the main window: the directory list on top, the image's name under
+// it, and four buttons with the info picture between them. It is the
+// surface the image reader draws on and the platform of the browsing
+// commands.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "browse/Browse.h"
+#include "image/ViewerSurface.h"
+#include "ui/ControlIds.h"
+#include "win/BitButton.h"
+#include "win/Form.h"
+#include "win/Gdi.h"
+#include "win/Label.h"
+#include "win/ListBox.h"
+#include "win/OpenDialog.h"
+#include "win/Picture.h"
+#include "win/ToolTip.h"
+
+class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
+ public:
+  TForm1();
+
+  // ViewerSurface
+  void ClearLines() override { ListBox1.Clear(); }
+  void AppendLine(const std::string& line) override { ListBox1.Add(line); }
+  void SetCaption(const std::string& text) override { SetWindowTextA(Handle(), text.c_str()); }
+  void SetLabel(const std::string& text) override { Label1.SetText(text); }
+
+  // BrowsePlatform
+  ViewerSurface& Surface() override { return *this; }
+  std::vector<std::string> FindFiles(const std::string& pattern) override;
+  void ChangeDirectory(const std::string& dir) override;
+  std::string SortKey(const std::string& name) override;
+  bool ExecuteOpenDialog(std::string& chosenPath) override;
+  void ShowNotice(const std::string& text) override;
+
+  // Event handlers.
+  void FormShow();
+  void FormKeyPress(char& key);
+  void ListBox1KeyPress(char& key);
+  void BitBtn1KeyPress(char& key);
+  void BitBtn2KeyPress(char& key);
+  void BitBtn3KeyPress(char& key);
+  void BitBtn4KeyPress(char& key);
+  void BitBtn1Click();  // Next
+  void BitBtn2Click();  // Open
+  void BitBtn3Click();  // Back
+  void BitBtn4Click();  // Exit
+  void Image1Click();
+  void Image1DblClick();
+
+  win::ListBox ListBox1;
+  win::Label Label1;
+  win::Picture Image1;
+  win::BitButton BitBtn1;  // Next
+  win::BitButton BitBtn2;  // Open
+  win::BitButton BitBtn3;  // Back
+  win::BitButton BitBtn4;  // Exit
+  win::OpenDialog OpenDialog1;
+
+ protected:
+  void OnFirstShow() override { FormShow(); }
+  void OnCommand(int id, int code, HWND control) override;
+  void OnCancelKey() override;
+  bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
+  bool OnMeasureItem(MEASUREITEMSTRUCT& item) override;
+  int DefaultButtonId() const override { return IDC_BITBTN1; }
+
+ private:
+  win::Font font_;  // the form's font, used by the buttons
+  win::Font listFont_;
+  win::Font labelFont_;
+  win::Bitmap nextGlyph_;
+  win::Bitmap openGlyph_;
+  win::Bitmap backGlyph_;
+  win::Bitmap exitGlyph_;
+  win::Bitmap infoPicture_;
+  win::ToolTip hints_;
+};
+
+extern TForm1* Form1;

@@ -1,0 +1,110 @@
+#include "ui/Unit2.h"
+
+#include <shellapi.h>
+
+#include <string>
+
+#include "ui/Links.h"
+#include "ui/Resources.h"
+#include "ui/Version.h"
+
+TForm2* Form2 = nullptr;
+ShellExecuteFunction ShellOpen = ShellExecuteA;
+
+namespace {
+void OpenWebPage(const char* address) {
+  // What the shell makes of it is its own affair; the About box stays open.
+  ShellOpen(nullptr, "open", (std::string("URL:") + address).c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
+}
+
+// The OK glyph, a green check mark on the transparent colour (which is the
+// colour of the bottom-left pixel).
+HBITMAP MakeOkGlyph() {
+  const int size = 16;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP glyph = CreateCompatibleBitmap(screen, size, size);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBitmap = SelectObject(dc, glyph);
+  RECT all{0, 0, size, size};
+  HBRUSH key = CreateSolidBrush(RGB(255, 0, 255));
+  FillRect(dc, &all, key);
+  DeleteObject(key);
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 128, 0));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  for (int dy = 0; dy < 3; ++dy) {
+    POINT check[] = {{2, 7 + dy}, {6, 11 + dy}, {14, 3 + dy}};
+    Polyline(dc, check, 3);
+  }
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
+  SelectObject(dc, oldBitmap);
+  DeleteDC(dc);
+  return glyph;
+}
+}  // namespace
+
+TForm2::TForm2(HWND owner)
+    : font_("MS Sans Serif", -11),
+      titleFont_("Comic Sans MS", -19, FW_BOLD, EASTEUROPE_CHARSET),
+      ideaFont_("MS Sans Serif", -13, FW_BOLD),
+      programmingFont_("Verdana", -12, FW_BOLD, EASTEUROPE_CHARSET),
+      logo_(IDB_LOGO),
+      okGlyph_(MakeOkGlyph()) {
+  CreateHandle({.className = "TForm2",
+                .caption = "Try to find a secrets here...",
+                .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                .exStyle = WS_EX_DLGMODALFRAME,
+                .clientWidth = 262,
+                .clientHeight = 213,
+                .centred = false,
+                .left = 273,
+                .top = 179,
+                .owner = owner,
+                .iconId = 0});
+  HWND form = Handle();
+
+  // OK first: it is first in the tab order and takes the focus.
+  BitBtn1.Create(form, IDOK, "OK", {88, 176, 81, 25});
+  BitBtn1.SetGlyph(okGlyph_.Handle(), 1);
+  BitBtn1.SetFont(font_.Handle());
+
+  Image1.Create(form, IDC_ABOUT_IMAGE1, {32, 8, 193, 49});
+  Image1.SetBitmap(logo_.Handle());
+
+  Label1.Create(form, IDC_ABOUT_LABEL1, SK_PRODUCT_NAME " v" SK_VERSION_TEXT, {56, 72, 157, 27});
+  Label1.SetFont(titleFont_.Handle());
+  Label4.Create(form, IDC_ABOUT_LABEL4, "Idea: the Sektorskop team", {32, 112, 202, 16});
+  Label4.SetFont(ideaFont_.Handle());
+  Label2.Create(form, IDC_ABOUT_LABEL2, "Code: Sektorskop developers", {24, 136, 221, 14});
+  Label2.SetFont(programmingFont_.Handle());
+}
+
+void TForm2::Label4Click() { OpenWebPage(IdeaPageAddress); }
+void TForm2::Label2Click() { OpenWebPage(ProgrammingPageAddress); }
+void TForm2::BitBtn1Click() {
+  if (Modal())
+    SetModalResult(IDOK);
+  else
+    Hide();
+}
+
+void TForm2::OnCommand(int id, int code, HWND) {
+  switch (id) {
+    case IDOK:
+      if (code == BN_CLICKED || code == BN_DOUBLECLICKED) BitBtn1Click();
+      break;
+    case IDC_ABOUT_LABEL4:
+      if (code == STN_CLICKED) Label4Click();
+      break;
+    case IDC_ABOUT_LABEL2:
+      if (code == STN_CLICKED) Label2Click();
+      break;
+  }
+}
+
+bool TForm2::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  if (item.CtlID != IDOK) return false;
+  BitBtn1.Draw(item, DefaultButtonId());
+  return true;
+}

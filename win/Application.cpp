@@ -1,0 +1,72 @@
+#include "win/Application.h"
+
+#include <commctrl.h>
+
+#include <exception>
+
+#include "rtl/Errors.h"
+#include "win/Form.h"
+#include "win/MessageDialog.h"
+
+namespace win {
+
+Application App;
+
+void Application::Initialize() {
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof controls;
+  controls.dwICC = ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES;
+  InitCommonControlsEx(&controls);
+}
+
+int Application::Run(int showCommand) {
+  if (MainForm) {
+    ShowWindow(MainForm->Handle(), showCommand);
+    UpdateWindow(MainForm->Handle());
+  }
+  MSG msg{};
+  BOOL got;
+  while ((got = GetMessageA(&msg, nullptr, 0, 0)) != 0 && got != -1) ProcessMessage(msg);
+  return got == 0 ? static_cast<int>(msg.wParam) : 1;
+}
+
+void Application::ProcessMessage(MSG& msg) {
+  // Our forms are ordinary windows, so the dialog manager's keyboard
+  // handling is asked for by hand, for the form the message belongs to.
+  HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+  if (root && Form::FromHandle(root) && IsDialogMessageA(root, &msg)) return;
+  TranslateMessage(&msg);
+  DispatchMessageA(&msg);
+}
+
+bool Application::ProcessMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return false;
+    }
+    ProcessMessage(msg);
+  }
+  return true;
+}
+
+void Application::HandleException() noexcept {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    ShowException(e.what());
+  } catch (...) {
+    ShowException("Unknown exception");
+  }
+}
+
+void Application::ShowException(const std::string& message) noexcept {
+  try {
+    MessageDlg(GetActiveWindow(), ErrorBoxText(message), Title, MB_ICONSTOP | MB_OK);
+  } catch (...) {
+    // Out of memory while building the text: there is nothing left to show.
+  }
+}
+
+}  // namespace win

@@ -1,0 +1,136 @@
+#include "win/BitButton.h"
+
+#include <string>
+
+namespace win {
+
+namespace {
+WNDPROC buttonProc = nullptr;  // the standard button's window procedure
+constexpr int GlyphSpacing = 4;  // between glyph and caption, design pixels
+
+BOOL CALLBACK RepaintBitButton(HWND hwnd, LPARAM parent) {
+  if (GetParent(hwnd) == reinterpret_cast<HWND>(parent) && BitButton::IsBitButton(hwnd))
+    InvalidateRect(hwnd, nullptr, FALSE);
+  return TRUE;
+}
+
+LRESULT CALLBACK BitButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_GETDLGCODE:
+      return DLGC_BUTTON | (GetFocus() == hwnd ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+    case BM_SETSTYLE:
+      // The dialog keys move the default style between push buttons; this
+      // button stays owner-drawn and shows the default by its own frame.
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+      // The default frame follows the focus: every button of the form redraws.
+      const LRESULT result = CallWindowProcA(buttonProc, hwnd, msg, wParam, lParam);
+      HWND parent = GetParent(hwnd);
+      EnumChildWindows(parent, RepaintBitButton, reinterpret_cast<LPARAM>(parent));
+      return result;
+    }
+  }
+  return CallWindowProcA(buttonProc, hwnd, msg, wParam, lParam);
+}
+
+void DrawGlyph(HDC dc, HBITMAP glyph, int index, int x, int y, int width, int height) {
+  HDC source = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(source, glyph);
+  BITMAP info{};
+  GetObjectA(glyph, sizeof info, &info);
+  const COLORREF transparent = GetPixel(source, 0, info.bmHeight - 1);
+  TransparentBlt(dc, x, y, width, height, source, index * width, 0, width, height, transparent);
+  SelectObject(source, old);
+  DeleteDC(source);
+}
+}  // namespace
+
+void BitButton::Create(HWND parent, int id, const char* caption, Bounds designBounds, GlyphSide side) {
+  side_ = side;
+  Control::Create(parent, id, "Button", caption, WS_TABSTOP | BS_OWNERDRAW, 0, designBounds);
+  WNDPROC previous = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BitButtonProc)));
+  if (!buttonProc) buttonProc = previous;
+}
+
+bool BitButton::IsBitButton(HWND hwnd) {
+  return reinterpret_cast<WNDPROC>(GetWindowLongPtrA(hwnd, GWLP_WNDPROC)) == &BitButtonProc;
+}
+
+void BitButton::Draw(const DRAWITEMSTRUCT& item, int defaultId) const {
+  HDC dc = item.hDC;
+  RECT r = item.rcItem;
+  const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+  const bool focused = (item.itemState & ODS_FOCUS) != 0;
+  const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+
+  HWND focus = GetFocus();
+  const bool buttonFocused = focus && GetParent(focus) == GetParent(handle_) && IsBitButton(focus);
+  const bool isDefault = buttonFocused ? focus == handle_ : static_cast<int>(item.CtlID) == defaultId;
+
+  // Frame: black default frame, then a flat shadow while pressed or the
+  // raised 3-D edge.
+  if (isDefault) {
+    FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+    InflateRect(&r, -1, -1);
+  }
+  if (pressed) {
+    FrameRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
+    InflateRect(&r, -1, -1);
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  } else {
+    DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH);
+  }
+
+  // Glyph and caption side by side, centred together.
+  std::string caption = Text();
+  HGDIOBJ oldFont = SelectObject(dc, Font());
+  RECT textSize{0, 0, 0, 0};
+  if (!caption.empty()) DrawTextA(dc, caption.c_str(), -1, &textSize, DT_SINGLELINE | DT_CALCRECT);
+  int glyphWidth = 0, glyphHeight = 0;
+  if (glyph_) {
+    BITMAP info{};
+    GetObjectA(glyph_, sizeof info, &info);
+    glyphWidth = info.bmWidth / (glyphCount_ > 0 ? glyphCount_ : 1);
+    glyphHeight = info.bmHeight;
+  }
+  const int textWidth = textSize.right - textSize.left;
+  const int spacing = glyph_ && textWidth ? Scale(GlyphSpacing) : 0;
+  const int total = glyphWidth + spacing + textWidth;
+  const RECT& all = item.rcItem;
+  const int shift = pressed ? 1 : 0;
+  int x = all.left + (all.right - all.left - total + 1) / 2 + shift;
+  const int glyphX = side_ == GlyphSide::Left ? x : x + textWidth + spacing;
+  const int textX = side_ == GlyphSide::Left ? x + glyphWidth + spacing : x;
+
+  if (glyph_) {
+    const int glyphY = all.top + (all.bottom - all.top - glyphHeight) / 2 + shift;
+    const int index = disabled && glyphCount_ > 1 ? 1 : 0;
+    DrawGlyph(dc, glyph_, index, glyphX, glyphY, glyphWidth, glyphHeight);
+  }
+  if (!caption.empty()) {
+    RECT text{textX, all.top + shift, textX + textWidth, all.bottom + shift};
+    SetBkMode(dc, TRANSPARENT);
+    if (disabled) {
+      RECT raised = text;
+      OffsetRect(&raised, 1, 1);
+      SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+      DrawTextA(dc, caption.c_str(), -1, &raised, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+      SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
+    } else {
+      SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    }
+    DrawTextA(dc, caption.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+  }
+  SelectObject(dc, oldFont);
+
+  if (focused) {
+    RECT focusRect = item.rcItem;
+    InflateRect(&focusRect, -4, -4);
+    DrawFocusRect(dc, &focusRect);
+  }
+}
+
+}  // namespace win

@@ -1,0 +1,32 @@
+// A child window of a form: the handle and the calls every control shares.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "win/Gdi.h"
+
+namespace win {
+
+class Control {
+ public:
+  HWND Handle() const { return handle_; }
+  int Id() const { return GetDlgCtrlID(handle_); }
+  void SetText(const std::string& text) { SetWindowTextA(handle_, text.c_str()); }
+  std::string Text() const;
+  void SetFont(HFONT font) { SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
+  HFONT Font() const { return reinterpret_cast<HFONT>(SendMessageA(handle_, WM_GETFONT, 0, 0)); }
+  void Focus() { SetFocus(handle_); }
+  bool Focused() const { return GetFocus() == handle_; }
+  void Invalidate() { InvalidateRect(handle_, nullptr, TRUE); }
+
+ protected:
+  // Creates the control at its designed place (scaled here) on the parent.
+  void Create(HWND parent, int id, const char* className, const char* text, DWORD style, DWORD exStyle,
+              Bounds designBounds);
+
+  HWND handle_ = nullptr;
+};
+
+}  // namespace win

@@ -1,0 +1,189 @@
+#include "win/Form.h"
+
+#include <stdexcept>
+
+#include "win/Application.h"
+#include "win/Gdi.h"
+
+namespace win {
+
+namespace {
+// Posted at the first show, so that the handler runs with the form on screen.
+constexpr UINT WM_FIRSTSHOW = WM_APP + 1;
+
+void RegisterFormClass(const char* className, int iconId, WNDPROC windowProc) {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSEXA existing{};
+  existing.cbSize = sizeof existing;
+  if (GetClassInfoExA(instance, className, &existing)) return;
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = windowProc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = className;
+  if (iconId) {
+    wc.hIcon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(iconId), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+    wc.hIconSm = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(iconId), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  }
+  if (!RegisterClassExA(&wc)) throw std::runtime_error(std::string("Cannot register window class ") + className);
+}
+}  // namespace
+
+Form::~Form() {
+  if (handle_) DestroyWindow(handle_);
+}
+
+Form* Form::FromHandle(HWND hwnd) {
+  if (!hwnd || reinterpret_cast<WNDPROC>(GetClassLongPtrA(hwnd, GCLP_WNDPROC)) != &Form::WindowProc) return nullptr;
+  return reinterpret_cast<Form*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+}
+
+std::string Form::Caption() const {
+  std::string text(static_cast<std::size_t>(GetWindowTextLengthA(handle_)) + 1, '\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextA(handle_, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+void Form::CreateHandle(const Params& p) {
+  RegisterFormClass(p.className, p.iconId, &Form::WindowProc);
+  RECT frame{0, 0, Scale(p.clientWidth), Scale(p.clientHeight)};
+  AdjustWindowRectEx(&frame, p.style, FALSE, p.exStyle);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  int left = Scale(p.left);
+  int top = Scale(p.top);
+  if (p.centred) {
+    left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  }
+  if (!CreateWindowExA(p.exStyle, p.className, p.caption, p.style, left, top, width, height, p.owner, nullptr,
+                       GetModuleHandleA(nullptr), this))
+    throw std::runtime_error(std::string("Cannot create window ") + p.className);
+}
+
+int Form::ShowModal() {
+  HWND owner = GetWindow(handle_, GW_OWNER);
+  const bool ownerEnabled = owner && IsWindowEnabled(owner);
+  if (ownerEnabled) EnableWindow(owner, FALSE);
+  modal_ = true;
+  modalResult_ = 0;
+  Show();
+  SetForegroundWindow(handle_);
+  MSG msg;
+  while (modalResult_ == 0 && handle_ && Visible()) {
+    const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    if (got == 0 || got == -1) {
+      // The program is ending: leave the quit message for the main loop.
+      PostQuitMessage(got == 0 ? static_cast<int>(msg.wParam) : 1);
+      if (modalResult_ == 0) modalResult_ = IDCANCEL;
+      break;
+    }
+    App.ProcessMessage(msg);
+  }
+  modal_ = false;
+  // The owner is enabled before this form hides, so that it becomes the
+  // active window again rather than some other program.
+  if (ownerEnabled) EnableWindow(owner, TRUE);
+  if (handle_) Hide();
+  return modalResult_ ? modalResult_ : IDCANCEL;
+}
+
+void Form::OnClose() {
+  if (App.MainForm == this)
+    DestroyWindow(handle_);
+  else if (modal_)
+    modalResult_ = IDCANCEL;
+  else
+    Hide();
+}
+
+void Form::RestoreFocus() {
+  HWND target = lastFocus_ && IsWindow(lastFocus_) && IsChild(handle_, lastFocus_)
+                    ? lastFocus_
+                    : GetNextDlgTabItem(handle_, nullptr, FALSE);
+  if (target && IsWindowEnabled(target)) SetFocus(target);
+}
+
+LRESULT Form::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_COMMAND:
+      // Esc comes from the dialog keys as IDCANCEL with no control behind it.
+      if (LOWORD(wParam) == IDCANCEL && lParam == 0)
+        OnCancelKey();
+      else
+        OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+      return 0;
+    case DM_GETDEFID:
+      if (const int id = DefaultButtonId()) return MAKELRESULT(id, DC_HASDEFID);
+      return 0;
+    case WM_DRAWITEM:
+      if (OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
+      break;
+    case WM_MEASUREITEM:
+      if (OnMeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
+      break;
+    case WM_CTLCOLORSTATIC: {
+      // Labels and pictures stand on the form's button-face background.
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_SHOWWINDOW:
+      if (wParam && !shownOnce_) {
+        shownOnce_ = true;
+        PostMessageA(handle_, WM_FIRSTSHOW, 0, 0);
+      }
+      break;
+    case WM_FIRSTSHOW:
+      OnFirstShow();
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(handle_, focus)) lastFocus_ = focus;
+      } else if (!HIWORD(wParam)) {
+        RestoreFocus();
+      }
+      return 0;
+    case WM_SETFOCUS:
+      RestoreFocus();
+      return 0;
+    case WM_CLOSE:
+      OnClose();
+      return 0;
+    case WM_DESTROY:
+      if (App.MainForm == this) App.Terminate();
+      return 0;
+  }
+  return DefaultHandler(msg, wParam, lParam);
+}
+
+LRESULT CALLBACK Form::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Form* self;
+  if (msg == WM_NCCREATE) {
+    self = static_cast<Form*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    self->handle_ = hwnd;
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  } else {
+    self = reinterpret_cast<Form*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  }
+  if (!self) return DefWindowProcA(hwnd, msg, wParam, lParam);
+  if (msg == WM_NCDESTROY) {
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    self->handle_ = nullptr;
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+  }
+  try {
+    return self->HandleMessage(msg, wParam, lParam);
+  } catch (...) {
+    App.HandleException();
+    return 0;
+  }
+}
+
+}  // namespace win

@@ -1,0 +1,80 @@
+// A top-level window of the program. The object is found from its window
+// handle (stored at WM_NCCREATE); messages go to named handlers; no C++
+// exception ever leaves the window procedure: it goes to the error box.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace win {
+
+class Form {
+ public:
+  Form() = default;
+  virtual ~Form();
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  HWND Handle() const { return handle_; }
+  // The form of a window handle, or nullptr when the window is not a form.
+  static Form* FromHandle(HWND hwnd);
+
+  void Show() { ShowWindow(handle_, SW_SHOW); }
+  void Hide() { ShowWindow(handle_, SW_HIDE); }
+  void Close() { SendMessageA(handle_, WM_CLOSE, 0, 0); }
+  bool Visible() const { return IsWindowVisible(handle_) != FALSE; }
+  std::string Caption() const;
+
+  // Shows the form over its disabled owner and runs messages until a
+  // modal result is set or the form is hidden; returns the result.
+  int ShowModal();
+  bool Modal() const { return modal_; }
+  void SetModalResult(int result) { modalResult_ = result; }
+
+ protected:
+  struct Params {
+    const char* className;
+    const char* caption;
+    DWORD style;
+    DWORD exStyle;
+    int clientWidth;   // design pixels
+    int clientHeight;  // design pixels
+    bool centred;      // on the screen; otherwise at left, top
+    int left;          // design pixels, screen position of the window
+    int top;
+    HWND owner;
+    int iconId;  // icon resource of the window class, 0 for none
+  };
+  // Creates the window, hidden. Call from the most derived constructor, so
+  // that messages reach its handlers.
+  void CreateHandle(const Params& params);
+
+  // The window procedure's dispatch; overrides call it for what they leave.
+  virtual LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT DefaultHandler(UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(handle_, msg, wParam, lParam);
+  }
+
+  // Handlers.
+  virtual void OnFirstShow() {}  // once, after the form first became visible
+  virtual void OnCommand(int /*id*/, int /*code*/, HWND /*control*/) {}
+  virtual void OnCancelKey() {}  // Esc, as the dialog keys report it
+  virtual void OnClose();        // the main form ends the program; others hide
+  virtual bool OnDrawItem(const DRAWITEMSTRUCT& /*item*/) { return false; }
+  virtual bool OnMeasureItem(MEASUREITEMSTRUCT& /*item*/) { return false; }
+  // The id of the button that Enter presses, 0 for none.
+  virtual int DefaultButtonId() const { return 0; }
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  void RestoreFocus();
+
+  HWND handle_ = nullptr;
+  HWND lastFocus_ = nullptr;
+  bool shownOnce_ = false;
+  bool modal_ = false;
+  int modalResult_ = 0;
+};
+
+}  // namespace win

@@ -1,0 +1,48 @@
+// Screen scaling and the GDI objects the windows own: fonts and bitmaps.
+#pragma once
+
+#include <windows.h>
+
+namespace win {
+
+// Places and sizes are designed for a screen of 96 pixels per inch and
+// scaled by the screen's own resolution.
+int ScreenDpi();
+inline int Scale(int designPixels) { return MulDiv(designPixels, ScreenDpi(), 96); }
+
+// A rectangle as designed: left, top, width and height.
+struct Bounds {
+  int left, top, width, height;
+};
+inline Bounds Scale(Bounds b) { return {Scale(b.left), Scale(b.top), Scale(b.width), Scale(b.height)}; }
+
+// A font of the given design height (negative: character height in pixels).
+class Font {
+ public:
+  Font(const char* face, int designHeight, int weight = FW_NORMAL, BYTE charset = DEFAULT_CHARSET,
+       BYTE pitchAndFamily = DEFAULT_PITCH | FF_DONTCARE);
+  ~Font() { DeleteObject(handle_); }
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+  HFONT Handle() const { return handle_; }
+
+ private:
+  HFONT handle_;
+};
+
+// A bitmap resource of the program, loaded as a device-independent bitmap.
+class Bitmap {
+ public:
+  explicit Bitmap(int resourceId);
+  explicit Bitmap(HBITMAP owned) : handle_(owned) {}
+  ~Bitmap() { DeleteObject(handle_); }
+  Bitmap(const Bitmap&) = delete;
+  Bitmap& operator=(const Bitmap&) = delete;
+  HBITMAP Handle() const { return handle_; }
+  SIZE Size() const;
+
+ private:
+  HBITMAP handle_;
+};
+
+}  // namespace win

@@ -1,0 +1,21 @@
+// The platform's message box, reached through one replaceable function so
+// that tests can answer it without a person at the screen.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace win {
+
+using MessageBoxFunction = int (*)(HWND owner, const char* text, const char* caption, UINT type);
+
+// MessageBoxA unless a test has put its own function here.
+extern MessageBoxFunction ShowMessageBox;
+
+// A modal message box over the owner; returns the button the user chose.
+inline int MessageDlg(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+  return ShowMessageBox(owner, text.c_str(), caption.c_str(), type);
+}
+
+}  // namespace win

@@ -1,0 +1,29 @@
+// The open-file dialog: settings, then Execute. The platform dialog is
+// reached through one replaceable function so that tests can answer it.
+#pragma once
+
+#include <windows.h>
+#include <commdlg.h>
+
+#include <string>
+
+namespace win {
+
+using OpenFileFunction = BOOL (*)(OPENFILENAMEA* settings);
+
+// GetOpenFileNameA unless a test has put its own function here.
+extern OpenFileFunction ShowOpenFileDialog;
+
+class OpenDialog {
+ public:
+  // Pairs of zero-terminated texts: shown name, pattern ("D64\0*.d64\0").
+  std::string Filter;
+  std::string DefaultExt;  // appended to a typed name without extension
+  DWORD Options = 0;       // OFN_ flags
+  std::string FileName;    // the chosen file's full path after Execute
+
+  // Shows the dialog modally over the owner; true when a file was chosen.
+  bool Execute(HWND owner);
+};
+
+}  // namespace win
