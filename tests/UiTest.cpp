@@ -1,0 +1,561 @@
+// The two windows as the program builds them, driven by the messages that a
+// user's keys and clicks produce and read back through standard messages.
+// Message boxes, the open-file dialog and the shell are answered by
+// recorders, so nothing waits for a person and no browser starts.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "image/DirText.h"
+#include "tests/ImageBuilder.h"
+#include "ui/ControlIds.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "win/Application.h"
+#include "win/MessageDialog.h"
+#include "win/OpenDialog.h"
+
+namespace {
+
+struct MessageBoxCall {
+  HWND owner;
+  std::string text;
+  std::string caption;
+  UINT type;
+};
+std::vector<MessageBoxCall> messageBoxes;
+
+int RecordMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
+  messageBoxes.push_back({owner, text, caption, type});
+  return IDOK;
+}
+
+struct DialogCall {
+  HWND owner;
+  std::string filter;  // up to and including the closing double zero
+  std::string defaultExt;
+  DWORD flags;
+  bool hasTitle;
+  bool hasInitialDir;
+};
+std::vector<DialogCall> dialogs;
+std::string dialogAnswer;  // the chosen path; empty: the user cancels
+
+BOOL AnswerOpenDialog(OPENFILENAMEA* settings) {
+  std::string filter;
+  for (const char* p = settings->lpstrFilter; p && (p[0] || p[1]); ++p) filter += *p;
+  if (settings->lpstrFilter) filter += std::string(2, '\0');
+  dialogs.push_back({settings->hwndOwner, filter, settings->lpstrDefExt ? settings->lpstrDefExt : "",
+                     settings->Flags, settings->lpstrTitle != nullptr, settings->lpstrInitialDir != nullptr});
+  if (dialogAnswer.empty()) return FALSE;
+  lstrcpynA(settings->lpstrFile, dialogAnswer.c_str(), static_cast<int>(settings->nMaxFile));
+  return TRUE;
+}
+
+struct ShellCall {
+  HWND owner;
+  std::string verb;
+  std::string file;
+  bool noParameters;
+  bool noDirectory;
+  INT show;
+  bool aboutVisible;  // the About box was on screen during the call
+  bool mainEnabled;   // and the main window took input
+};
+std::vector<ShellCall> shellCalls;
+
+HINSTANCE WINAPI RecordShell(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show) {
+  shellCalls.push_back({owner, verb ? verb : "", file ? file : "", parameters == nullptr, directory == nullptr, show,
+                        Form2->Visible(), IsWindowEnabled(Form1->Handle()) != FALSE});
+  return reinterpret_cast<HINSTANCE>(33);
+}
+
+std::string ClassOf(HWND hwnd) {
+  char name[64] = {};
+  GetClassNameA(hwnd, name, sizeof name);
+  return name;
+}
+
+std::string TextOf(HWND hwnd) {
+  char text[256] = {};
+  GetWindowTextA(hwnd, text, sizeof text);
+  return text;
+}
+
+RECT ClientRectOf(HWND hwnd) {
+  RECT r;
+  GetClientRect(hwnd, &r);
+  return r;
+}
+
+// A control's place in its parent's client area.
+RECT PlaceOf(HWND control) {
+  RECT r;
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+LOGFONTA FontOf(HWND control) {
+  LOGFONTA font{};
+  GetObjectA(reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+  return font;
+}
+
+std::string CaptionOf(const std::string& name, const std::string& id) {
+  return CaptionText(PaddedName(name), id);
+}
+
+const std::string DefaultId = std::string("AB\xA0" "2A", 5);
+
+class Forms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    win::App.Initialize();
+    win::App.Title = "Sektorskop";
+    win::ShowMessageBox = RecordMessageBox;
+    win::ShowOpenFileDialog = AnswerOpenDialog;
+    ShellOpen = RecordShell;
+    messageBoxes.clear();
+    dialogs.clear();
+    shellCalls.clear();
+    dialogAnswer.clear();
+    startDir_ = std::filesystem::current_path();
+    CreateForms();
+  }
+
+  void TearDown() override {
+    DestroyForms();
+    std::filesystem::current_path(startDir_);
+  }
+
+  void CreateForms() {
+    Form1 = new TForm1;
+    win::App.MainForm = Form1;
+    Form2 = new TForm2(Form1->Handle());
+    main = Form1->Handle();
+  }
+
+  void DestroyForms() {
+    win::App.MainForm = nullptr;
+    delete Form2;
+    delete Form1;
+    Form2 = nullptr;
+    Form1 = nullptr;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+
+  // Runs every queued message; false once the program was told to end.
+  bool Pump() { return win::App.ProcessMessages(); }
+
+  // The main window's first show, which runs start-up: with no image on
+  // the test program's command line, that is the Open command.
+  void ShowMain() {
+    ShowWindow(main, SW_SHOW);
+    SetForegroundWindow(main);
+    Pump();
+  }
+
+  // Three images a, b, c in a fresh folder; b is opened, so the list is at
+  // its middle.
+  void OpenMiddleOfThree() {
+    ImageBuilder().Name("FIRST").Entry(1, 0, 0x82, "ONE", 1).Write(dir_ / "a.d64");
+    ImageBuilder().Name("SECOND").Entry(1, 0, 0x82, "TWO", 2).Write(dir_ / "b.d64");
+    ImageBuilder().Name("THIRD").Entry(1, 0, 0x82, "THREE", 3).Write(dir_ / "c.d64");
+    dialogAnswer = (dir_ / "b.d64").string();
+    ShowMain();
+    ASSERT_EQ(TextOf(main), CaptionOf("SECOND", DefaultId));
+  }
+
+  void Key(HWND target, WPARAM virtualKey) {
+    PostMessageA(target, WM_KEYDOWN, virtualKey, 1);
+    PostMessageA(target, WM_KEYUP, virtualKey, 0xC0000001);
+  }
+  void AltKey(HWND target, char letter) { PostMessageA(target, WM_SYSCHAR, static_cast<WPARAM>(letter), 1 << 29); }
+  void Click(HWND target) {
+    PostMessageA(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    PostMessageA(target, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  }
+
+  HWND Item(int id) const { return GetDlgItem(main, id); }
+
+  HWND main = nullptr;
+  TempDir dir_;
+  std::filesystem::path startDir_;
+};
+
+struct ControlCase {
+  int id;
+  const char* className;
+  const char* text;
+  RECT place;
+  DWORD style;  // every bit must be set
+};
+
+void ExpectControls(HWND form, const std::vector<ControlCase>& cases) {
+  for (const ControlCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    HWND control = GetDlgItem(form, c.id);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(ClassOf(control), c.className);
+    EXPECT_EQ(TextOf(control), c.text);
+    const RECT place = PlaceOf(control);
+    EXPECT_EQ(place.left, c.place.left);
+    EXPECT_EQ(place.top, c.place.top);
+    EXPECT_EQ(place.right - place.left, c.place.right);
+    EXPECT_EQ(place.bottom - place.top, c.place.bottom);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE)) & c.style, c.style);
+  }
+}
+
+std::vector<int> TabOrder(HWND form, int steps) {
+  std::vector<int> ids;
+  HWND control = nullptr;
+  for (int i = 0; i < steps; ++i) {
+    control = GetNextDlgTabItem(form, control, FALSE);
+    ids.push_back(GetDlgCtrlID(control));
+  }
+  return ids;
+}
+
+// Places are given as left, top, width, height at 96 pixels per inch, the
+// resolution of the test session.
+TEST_F(Forms, MainWindowHasItsLayoutFontsAndHints) {
+  ASSERT_EQ(win::ScreenDpi(), 96);
+  EXPECT_EQ(ClassOf(main), "TForm1");
+  EXPECT_EQ(TextOf(main), "Sektorskop");
+  const RECT client = ClientRectOf(main);
+  EXPECT_EQ(client.right, 273);
+  EXPECT_EQ(client.bottom, 379);
+  const DWORD style = static_cast<DWORD>(GetWindowLongA(main, GWL_STYLE));
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX), static_cast<DWORD>(WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
+  EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0u);
+  RECT frame;
+  GetWindowRect(main, &frame);
+  EXPECT_NEAR((frame.left + frame.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
+  EXPECT_NEAR((frame.top + frame.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+
+  ExpectControls(main, {
+      {IDC_LISTBOX1, "ListBox", "", {0, 0, 273, 257},
+       WS_TABSTOP | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY},
+      {IDC_LABEL1, "Static", "", {8, 272, 257, 17}, SS_NOTIFY},
+      {IDC_IMAGE1, "Static", "", {117, 312, 33, 33}, SS_BITMAP | SS_NOTIFY},
+      {IDC_BITBTN1, "Button", "&Next", {168, 304, 83, 25}, WS_TABSTOP | BS_OWNERDRAW},
+      {IDC_BITBTN2, "Button", "&Open", {16, 344, 81, 25}, WS_TABSTOP | BS_OWNERDRAW},
+      {IDC_BITBTN3, "Button", "&Back", {16, 304, 81, 25}, WS_TABSTOP | BS_OWNERDRAW},
+      {IDC_BITBTN4, "Button", "&Exit", {168, 344, 83, 25}, WS_TABSTOP | BS_OWNERDRAW},
+  });
+  EXPECT_EQ(TabOrder(main, 6),
+            (std::vector<int>{IDC_LISTBOX1, IDC_BITBTN1, IDC_BITBTN2, IDC_BITBTN3, IDC_BITBTN4, IDC_LISTBOX1}));
+  EXPECT_EQ(SendMessageA(main, DM_GETDEFID, 0, 0), MAKELRESULT(IDC_BITBTN1, DC_HASDEFID));
+  EXPECT_EQ(SendMessageA(Item(IDC_LISTBOX1), LB_GETITEMHEIGHT, 0, 0), 12);
+  EXPECT_NE(SendMessageA(Item(IDC_IMAGE1), STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+
+  struct FontCase {
+    int id;
+    const char* face;
+    LONG height;
+    LONG weight;
+    BYTE charset;
+  };
+  for (const FontCase& f : {FontCase{IDC_LISTBOX1, "Fixedsys", -11, FW_NORMAL, EASTEUROPE_CHARSET},
+                            FontCase{IDC_LABEL1, "Fixedsys", -13, FW_NORMAL, EASTEUROPE_CHARSET},
+                            FontCase{IDC_BITBTN1, "MS Sans Serif", -11, FW_NORMAL, DEFAULT_CHARSET},
+                            FontCase{IDC_BITBTN4, "MS Sans Serif", -11, FW_NORMAL, DEFAULT_CHARSET}}) {
+    SCOPED_TRACE(f.id);
+    const LOGFONTA font = FontOf(Item(f.id));
+    EXPECT_STREQ(font.lfFaceName, f.face);
+    EXPECT_EQ(font.lfHeight, f.height);
+    EXPECT_EQ(font.lfWeight, f.weight);
+    EXPECT_EQ(font.lfCharSet, f.charset);
+  }
+
+  // The hints: one tooltip of the main window, a text per control.
+  HWND tooltip = FindWindowExA(nullptr, nullptr, TOOLTIPS_CLASSA, nullptr);
+  while (tooltip && GetWindow(tooltip, GW_OWNER) != main) tooltip = FindWindowExA(nullptr, tooltip, TOOLTIPS_CLASSA, nullptr);
+  ASSERT_NE(tooltip, nullptr);
+  for (const auto& [id, hint] : {std::pair{IDC_LABEL1, "Current Directory"}, std::pair{IDC_IMAGE1, "Inforamtion About"}}) {
+    char text[80] = {};
+    TOOLINFOA tool{};
+    tool.cbSize = TTTOOLINFOA_V2_SIZE;
+    tool.hwnd = main;
+    tool.uId = reinterpret_cast<UINT_PTR>(Item(id));
+    tool.lpszText = text;
+    SendMessageA(tooltip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_STREQ(text, hint);
+  }
+}
+
+TEST_F(Forms, AboutBoxHasItsLayoutAndFonts) {
+  HWND about = Form2->Handle();
+  EXPECT_EQ(ClassOf(about), "TForm2");
+  EXPECT_EQ(TextOf(about), "Try to find a secrets here...");
+  EXPECT_EQ(GetWindow(about, GW_OWNER), main);
+  EXPECT_FALSE(IsWindowVisible(about));
+  const RECT client = ClientRectOf(about);
+  EXPECT_EQ(client.right, 262);
+  EXPECT_EQ(client.bottom, 213);
+  RECT frame;
+  GetWindowRect(about, &frame);
+  EXPECT_EQ(frame.left, 273);
+  EXPECT_EQ(frame.top, 179);
+  EXPECT_EQ(GetWindowLongA(about, GWL_STYLE) & WS_THICKFRAME, 0);
+  EXPECT_NE(GetWindowLongA(about, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME, 0);
+
+  ExpectControls(about, {
+      {IDC_ABOUT_IMAGE1, "Static", "", {32, 8, 193, 49}, SS_BITMAP},
+      {IDC_ABOUT_LABEL1, "Static", "Sektorskop v1.3", {56, 72, 157, 27}, 0},
+      {IDC_ABOUT_LABEL4, "Static", "Idea: the Sektorskop team", {32, 112, 202, 16}, SS_NOTIFY},
+      {IDC_ABOUT_LABEL2, "Static", "Code: Sektorskop developers", {24, 136, 221, 14}, SS_NOTIFY},
+      {IDOK, "Button", "OK", {88, 176, 81, 25}, WS_TABSTOP | BS_OWNERDRAW},
+  });
+  EXPECT_EQ(GetDlgCtrlID(GetNextDlgTabItem(about, nullptr, FALSE)), IDOK);
+  EXPECT_EQ(SendMessageA(about, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
+
+  struct FontCase {
+    int id;
+    const char* face;
+    LONG height;
+    BYTE charset;
+  };
+  for (const FontCase& f : {FontCase{IDC_ABOUT_LABEL1, "Comic Sans MS", -19, EASTEUROPE_CHARSET},
+                            FontCase{IDC_ABOUT_LABEL4, "MS Sans Serif", -13, DEFAULT_CHARSET},
+                            FontCase{IDC_ABOUT_LABEL2, "Verdana", -12, EASTEUROPE_CHARSET}}) {
+    SCOPED_TRACE(f.face);
+    const LOGFONTA font = FontOf(GetDlgItem(about, f.id));
+    EXPECT_STREQ(font.lfFaceName, f.face);
+    EXPECT_EQ(font.lfHeight, f.height);
+    EXPECT_EQ(font.lfWeight, FW_BOLD);
+    EXPECT_EQ(font.lfCharSet, f.charset);
+  }
+}
+
+// The lines reach the list as items that other programs can read, every
+// byte kept; a zero byte, which would end a list box string, shows as a blank.
+TEST_F(Forms, SurfaceOperationsChangeListCaptionAndLabel) {
+  ViewerSurface& surface = *Form1;
+  surface.AppendLine("old");
+  surface.ClearLines();
+  const std::string filled = std::string("  1  \"GAME") + std::string(12, '\xA0') + "\"  prg ";
+  surface.AppendLine(filled);
+  surface.AppendLine(std::string("  2  \"A\0B\"  seq ", 16));
+  surface.SetCaption(" \"DISK\"  ID 2A");
+  surface.SetLabel("     name.d64");
+
+  HWND list = Item(IDC_LISTBOX1);
+  ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
+  EXPECT_EQ(Form1->ListBox1.Item(0), filled);
+  EXPECT_EQ(Form1->ListBox1.Item(1), "  2  \"A B\"  seq ");
+  EXPECT_EQ(TextOf(main), " \"DISK\"  ID 2A");
+  EXPECT_EQ(TextOf(Item(IDC_LABEL1)), "     name.d64");
+
+  // 21 rows fit in the list; a 22nd brings the vertical scroll bar.
+  auto scrollBar = [&] { return (GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL) != 0; };
+  surface.ClearLines();
+  for (int i = 0; i < 21; ++i) surface.AppendLine(filled);
+  EXPECT_FALSE(scrollBar());
+  surface.AppendLine(filled);
+  EXPECT_TRUE(scrollBar());
+}
+
+TEST_F(Forms, FirstShowOpensTheChosenImageWithTheDialogSettings) {
+  ImageBuilder().Name("GAMES").Entry(1, 0, 0x82, "GAME", 17).Entry(1, 1, 0xC1, "NOTES", 2).Write(dir_ / "games.d64");
+  dialogAnswer = (dir_ / "games.d64").string();
+  ShowMain();
+
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].owner, main);
+  EXPECT_EQ(dialogs[0].filter, std::string("D64\0*.d64\0\0", 11));
+  EXPECT_EQ(dialogs[0].defaultExt, "d64");
+  EXPECT_EQ(dialogs[0].flags, static_cast<DWORD>(OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER));
+  EXPECT_FALSE(dialogs[0].hasTitle);
+  EXPECT_FALSE(dialogs[0].hasInitialDir);
+
+  EXPECT_EQ(TextOf(main), CaptionOf("GAMES", DefaultId));
+  EXPECT_EQ(TextOf(Item(IDC_LABEL1)), std::string(11, ' ') + "games.d64");
+  ASSERT_EQ(Form1->ListBox1.Count(), 2);
+  EXPECT_EQ(Form1->ListBox1.Item(0), " 17  \"" + PaddedName("GAME") + "\"  prg ");
+  EXPECT_EQ(Form1->ListBox1.Item(1), "  2  \"" + PaddedName("NOTES") + "\"  seq<");
+}
+
+TEST_F(Forms, CancelledFirstDialogLeavesAnEmptyWindow) {
+  ShowMain();
+  EXPECT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(TextOf(main), "Sektorskop");
+  EXPECT_EQ(TextOf(Item(IDC_LABEL1)), "");
+  EXPECT_EQ(Form1->ListBox1.Count(), 0);
+  EXPECT_TRUE(IsWindow(main));
+}
+
+// Enter presses the focused button, or Next from anywhere else; Alt with an
+// underlined letter presses its button.
+TEST_F(Forms, KeysPressTheButtons) {
+  OpenMiddleOfThree();
+  enum Press { Enter, AltN, AltO, AltB };
+  struct Case {
+    const char* name;
+    int focus;
+    Press key;
+    const char* shows;  // the disk shown afterwards
+    std::size_t dialogsAfter;
+  };
+  const Case cases[] = {
+      {"Enter on the list runs Next", IDC_LISTBOX1, Enter, "THIRD", 1},
+      {"Enter on Next", IDC_BITBTN1, Enter, "THIRD", 1},
+      {"Enter on Back", IDC_BITBTN3, Enter, "FIRST", 1},
+      {"Enter on Open", IDC_BITBTN2, Enter, "SECOND", 2},
+      {"Alt+N", IDC_LISTBOX1, AltN, "THIRD", 1},
+      {"Alt+B", IDC_LISTBOX1, AltB, "FIRST", 1},
+      {"Alt+O", IDC_BITBTN3, AltO, "SECOND", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.clear();
+    Form1->BitBtn2Click();  // back to b, the middle image
+    ASSERT_EQ(TextOf(main), CaptionOf("SECOND", DefaultId));
+    SetFocus(Item(c.focus));
+    ASSERT_EQ(GetFocus(), Item(c.focus));
+    switch (c.key) {
+      case Enter: Key(Item(c.focus), VK_RETURN); break;
+      case AltN: AltKey(Item(c.focus), 'n'); break;
+      case AltO: AltKey(Item(c.focus), 'o'); break;
+      case AltB: AltKey(Item(c.focus), 'b'); break;
+    }
+    ASSERT_TRUE(Pump());
+    EXPECT_EQ(TextOf(main), CaptionOf(c.shows, DefaultId));
+    EXPECT_EQ(dialogs.size(), c.dialogsAfter);
+    EXPECT_TRUE(messageBoxes.empty());
+  }
+}
+
+// Esc closes the main window from the list, every button and the window
+// itself; so do Exit and Alt+E. Closing it ends the program.
+TEST_F(Forms, EscAndExitCloseTheMainWindow) {
+  enum Action { Esc, ClickExit, AltE, EnterOnExit };
+  struct Case {
+    const char* name;
+    int focus;  // 0: the window itself
+    Action action;
+  };
+  const Case cases[] = {
+      {"Esc on the list", IDC_LISTBOX1, Esc},   {"Esc on Next", IDC_BITBTN1, Esc},
+      {"Esc on Open", IDC_BITBTN2, Esc},        {"Esc on Back", IDC_BITBTN3, Esc},
+      {"Esc on Exit", IDC_BITBTN4, Esc},        {"Esc on the window", 0, Esc},
+      {"Exit clicked", IDC_LISTBOX1, ClickExit}, {"Alt+E", IDC_LISTBOX1, AltE},
+      {"Enter on Exit", IDC_BITBTN4, EnterOnExit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DestroyForms();
+    CreateForms();
+    ShowMain();  // the dialog is cancelled: an empty window
+    // The window passes the focus on to a control, so the window itself
+    // only gets the key when it is sent there.
+    HWND focus = c.focus ? Item(c.focus) : main;
+    if (c.focus) {
+      SetFocus(focus);
+      ASSERT_EQ(GetFocus(), focus);
+    }
+    switch (c.action) {
+      case Esc: Key(focus, VK_ESCAPE); break;
+      case ClickExit: Click(Item(IDC_BITBTN4)); break;
+      case AltE: AltKey(focus, 'e'); break;
+      case EnterOnExit: Key(focus, VK_RETURN); break;
+    }
+    EXPECT_FALSE(Pump()) << "the program goes on";
+    EXPECT_FALSE(IsWindow(main));
+  }
+}
+
+TEST_F(Forms, NoticesAndErrorsGoToTheirMessageBoxes) {
+  OpenMiddleOfThree();
+  Key(Item(IDC_LISTBOX1), VK_RETURN);  // to c, the last
+  Key(Item(IDC_LISTBOX1), VK_RETURN);  // past the end: the notice
+  ASSERT_TRUE(Pump());
+  ASSERT_EQ(messageBoxes.size(), 1u);
+  EXPECT_EQ(messageBoxes[0].owner, main);
+  EXPECT_EQ(messageBoxes[0].text, "This is last .d64 file! ");
+  EXPECT_EQ(messageBoxes[0].caption, "Information");
+  EXPECT_EQ(messageBoxes[0].type, static_cast<UINT>(MB_ICONINFORMATION | MB_OK));
+
+  // An image that went away after the folder was listed: the exception of
+  // the failed read ends the handler in the error box, and the program goes on.
+  std::filesystem::remove(dir_ / "b.d64");
+  messageBoxes.clear();
+  SetFocus(Item(IDC_BITBTN3));
+  Key(Item(IDC_BITBTN3), VK_RETURN);
+  ASSERT_TRUE(Pump());
+  ASSERT_EQ(messageBoxes.size(), 1u);
+  EXPECT_EQ(messageBoxes[0].text, "File not found.");
+  EXPECT_EQ(messageBoxes[0].caption, "Sektorskop");
+  EXPECT_EQ(messageBoxes[0].type, static_cast<UINT>(MB_ICONSTOP | MB_OK));
+  EXPECT_EQ(TextOf(main), CaptionOf("THIRD", DefaultId));
+  EXPECT_TRUE(IsWindowVisible(main));
+}
+
+// A click on the info picture shows the About box modally. Its credit lines
+// ask the shell for their pages and leave it open; Esc does nothing there;
+// Enter closes it. The test's keys and clicks wait in the queue for the
+// About box's own message loop.
+TEST_F(Forms, InfoPictureShowsTheAboutBoxModally) {
+  ShowMain();
+  HWND about = Form2->Handle();
+  HWND ok = GetDlgItem(about, IDOK);
+  Click(Item(IDC_IMAGE1));
+  Key(ok, VK_ESCAPE);
+  Click(GetDlgItem(about, IDC_ABOUT_LABEL4));
+  Click(GetDlgItem(about, IDC_ABOUT_LABEL2));
+  Key(ok, VK_RETURN);
+  ASSERT_TRUE(Pump());
+
+  ASSERT_EQ(shellCalls.size(), 2u);
+  const char* pages[] = {"URL:https://example.org/sektorskop/idea", "URL:https://example.org/sektorskop/code"};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(pages[i]);
+    EXPECT_EQ(shellCalls[i].owner, nullptr);
+    EXPECT_EQ(shellCalls[i].verb, "open");
+    EXPECT_EQ(shellCalls[i].file, pages[i]);
+    EXPECT_TRUE(shellCalls[i].noParameters);
+    EXPECT_TRUE(shellCalls[i].noDirectory);
+    EXPECT_EQ(shellCalls[i].show, SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(shellCalls[i].aboutVisible);
+    EXPECT_FALSE(shellCalls[i].mainEnabled);
+  }
+  EXPECT_FALSE(IsWindowVisible(about));
+  EXPECT_TRUE(IsWindowEnabled(main));
+  EXPECT_TRUE(IsWindow(main));
+}
+
+TEST_F(Forms, AboutBoxClosesWithOkEnterAndTheCloseBox) {
+  ShowMain();
+  HWND about = Form2->Handle();
+  HWND ok = GetDlgItem(about, IDOK);
+  enum Action { Enter, ClickOk, CloseBox };
+  struct Case {
+    const char* name;
+    Action action;
+    int result;
+  };
+  for (const Case& c : {Case{"Enter", Enter, IDOK}, Case{"OK clicked", ClickOk, IDOK},
+                        Case{"close box", CloseBox, IDCANCEL}}) {
+    SCOPED_TRACE(c.name);
+    Key(ok, VK_ESCAPE);  // no binding: the box stays
+    switch (c.action) {
+      case Enter: Key(ok, VK_RETURN); break;
+      case ClickOk: Click(ok); break;
+      case CloseBox: PostMessageA(about, WM_CLOSE, 0, 0); break;
+    }
+    EXPECT_EQ(Form2->ShowModal(), c.result);
+    EXPECT_FALSE(IsWindowVisible(about));
+    EXPECT_TRUE(IsWindowEnabled(main));
+  }
+}
+
+}  // namespace

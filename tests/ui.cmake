@@ -1,0 +1,15 @@
+# Window tests: both forms as the program builds them, driven by the
+# messages of keys and clicks. Windows cross build only; they run under Wine
+# with its null display driver, so they need no X server.
+if(WIN32 AND TARGET sk_ui)
+  add_executable(ui_tests ${CMAKE_CURRENT_LIST_DIR}/UiTest.cpp ${SK_UI_RESOURCES})
+  target_include_directories(ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui)
+  target_link_libraries(ui_tests PRIVATE sk_ui sk_testsupport GTest::gtest_main)
+  if(CMAKE_CROSSCOMPILING)
+    set_target_properties(ui_tests PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/ui-wine.sh)
+  endif()
+  add_test(NAME ui_tests COMMAND ui_tests)
+  set_tests_properties(ui_tests PROPERTIES
+    ENVIRONMENT "SK_UI_PREFIX=${CMAKE_BINARY_DIR}/ui-wine"
+    TIMEOUT 300)
+endif()
