@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -17,6 +18,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#ifdef __linux__
+#include <sys/inotify.h>
 #endif
 
 #include "browse/Browse.h"
@@ -82,6 +86,62 @@ std::string Show(RecordingSurface& surface, const std::string& path) {
     return e.what();
   }
 }
+
+// Sees every open for writing, write, change of attributes, creation,
+// removal and renaming in a folder or of a file, even those that leave the
+// bytes and times as they were (and even for root, whom permissions do not
+// stop). Linux only; elsewhere it sees nothing and says so.
+class WriteWatch {
+ public:
+  explicit WriteWatch(const fs::path& path) {
+#ifdef __linux__
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ >= 0)
+      inotify_add_watch(fd_, path.c_str(),
+                        IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE |
+                            IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF);
+#else
+    (void)path;
+#endif
+  }
+  ~WriteWatch() {
+#ifdef __linux__
+    if (fd_ >= 0) close(fd_);
+#endif
+  }
+  bool Works() const { return fd_ >= 0; }
+  // Reads the events so far: how many opens there were, and a description
+  // of every event that changes or may change something.
+  std::string Changes(int& opens) {
+    std::string changes;
+#ifdef __linux__
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (;;) {
+      const ssize_t got = read(fd_, buffer, sizeof buffer);
+      if (got <= 0) break;
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        const std::string name = event->len ? event->name : "";
+        if (event->mask & IN_OPEN) ++opens;
+        static const std::pair<std::uint32_t, const char*> kinds[] = {
+            {IN_CLOSE_WRITE, "closed after opening for writing"}, {IN_MODIFY, "written"},
+            {IN_ATTRIB, "attributes changed"}, {IN_CREATE, "created"}, {IN_DELETE, "deleted"},
+            {IN_MOVED_FROM, "renamed away"}, {IN_MOVED_TO, "renamed to"}, {IN_DELETE_SELF, "deleted"},
+            {IN_MOVE_SELF, "moved"}};
+        for (const auto& [bit, what] : kinds)
+          if (event->mask & bit) changes += "'" + name + "' " + what + "\n";
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+#else
+    (void)opens;
+#endif
+    return changes;
+  }
+
+ private:
+  int fd_ = -1;
+};
 
 // The platform of the real program but for the two modal boxes: the real
 // folder listing, sort key and change of directory, a dialog that answers
@@ -150,6 +210,7 @@ TEST(ReadOnly, BrowsingAFolderChangesNoFileInIt) {
   fs::permissions(dir / "f.d64", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const auto before = Snapshot(dir.Path());
 
+  WriteWatch watch(dir.Path());
   SessionPlatform platform;
   int failures = 0;
   auto run = [&](auto&& command) {
@@ -184,6 +245,11 @@ TEST(ReadOnly, BrowsingAFolderChangesNoFileInIt) {
   EXPECT_GE(platform.notices, 2);
 
   EXPECT_EQ(Snapshot(dir.Path()), before);
+  if (watch.Works()) {
+    int opens = 0;
+    EXPECT_EQ(watch.Changes(opens), "");
+    EXPECT_GE(opens, 10);  // the images were read, and the folder listed
+  }
   fs::permissions(dir / "f.d64", fs::perms::owner_write, fs::perm_options::add);
 }
 
@@ -214,12 +280,32 @@ TEST(ReadOnly, ImageHeldOpenForWritingIsShownWithItsLatestBytes) {
   EXPECT_NE(surface.Lines[1].find(Quoted("SECOND")), std::string::npos);
 }
 
-TEST(ReadOnly, ReadOnlyImageIsShown) {
+TEST(ReadOnly, ImagesAreOpenedForReadingOnly) {
   TempDir dir;
   const fs::path path = dir / "locked.d64";
   ImageBuilder().Name("LOCKED").Entry(1, 3, 0xC2, "KEEP", 7).Write(path);
-  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   RecordingSurface surface;
+#ifdef _WIN32
+  // Another program that lets others read the file but not write it: an
+  // open that asked for write access would fail with a sharing violation.
+  const HANDLE reader = CreateFileA(path.string().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Show(surface, path.string()), "");
+  CloseHandle(reader);
+#else
+  WriteWatch watch(path);
+  EXPECT_EQ(Show(surface, path.string()), "");
+  if (watch.Works()) {
+    int opens = 0;
+    EXPECT_EQ(watch.Changes(opens), "");
+    EXPECT_EQ(opens, 1);
+  }
+#endif
+  EXPECT_EQ(surface.Lines.size(), 1u);
+
+  // A file without write permission is shown all the same.
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   EXPECT_EQ(Show(surface, path.string()), "");
   EXPECT_EQ(surface.Lines.size(), 1u);
   fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);  // so that TempDir can remove it
