@@ -395,7 +395,8 @@ TEST_F(Forms, CancelledFirstDialogLeavesAnEmptyWindow) {
 }
 
 // Enter presses the focused button, or Next from anywhere else; Alt with an
-// underlined letter presses its button.
+// underlined letter presses its button and leaves the focus where it was, so
+// that a later Enter still runs Next.
 TEST_F(Forms, KeysPressTheButtons) {
   OpenMiddleOfThree();
   enum Press { Enter, AltN, AltO, AltB };
@@ -432,6 +433,7 @@ TEST_F(Forms, KeysPressTheButtons) {
     EXPECT_EQ(TextOf(main), CaptionOf(c.shows, DefaultId));
     EXPECT_EQ(dialogs.size(), c.dialogsAfter);
     EXPECT_TRUE(messageBoxes.empty());
+    EXPECT_EQ(GetFocus(), Item(c.focus));
   }
 }
 

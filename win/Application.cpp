@@ -34,7 +34,17 @@ void Application::ProcessMessage(MSG& msg) {
   // Our forms are ordinary windows, so the dialog manager's keyboard
   // handling is asked for by hand, for the form the message belongs to.
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-  if (root && Form::FromHandle(root) && IsDialogMessageA(root, &msg)) return;
+  if (Form* form = root ? Form::FromHandle(root) : nullptr) {
+    // A button's letter clicks it without taking the focus away from where
+    // the user is (the dialog manager would move it to the button): with
+    // Alt, or typed alone on a control that takes no characters.
+    const bool mnemonic =
+        msg.message == WM_SYSCHAR ||
+        (msg.message == WM_CHAR && !(SendMessageA(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) &
+                                     (DLGC_WANTCHARS | DLGC_WANTMESSAGE)));
+    if (mnemonic && form->ClickMnemonic(msg.wParam)) return;
+    if (IsDialogMessageA(root, &msg)) return;
+  }
   TranslateMessage(&msg);
   DispatchMessageA(&msg);
 }

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "win/Application.h"
+#include "win/BitButton.h"
 #include "win/Gdi.h"
 
 namespace win {
@@ -90,6 +91,46 @@ int Form::ShowModal() {
   if (ownerEnabled) EnableWindow(owner, TRUE);
   if (handle_) Hide();
   return modalResult_ ? modalResult_ : IDCANCEL;
+}
+
+namespace {
+struct MnemonicSearch {
+  HWND form;
+  WPARAM letter;
+  HWND found;
+};
+
+BOOL CALLBACK FindMnemonicButton(HWND child, LPARAM param) {
+  auto& search = *reinterpret_cast<MnemonicSearch*>(param);
+  if (GetParent(child) != search.form || !BitButton::IsBitButton(child) || !IsWindowVisible(child) ||
+      !IsWindowEnabled(child))
+    return TRUE;
+  char caption[128] = {};
+  GetWindowTextA(child, caption, sizeof caption);
+  for (const char* p = caption; *p; ++p) {
+    if (*p != '&') continue;
+    if (p[1] == '&') {  // "&&" is a plain "&"
+      ++p;
+      continue;
+    }
+    const auto upper = [](WPARAM c) { return reinterpret_cast<WPARAM>(CharUpperA(reinterpret_cast<LPSTR>(c))); };
+    if (p[1] && upper(static_cast<unsigned char>(p[1])) == upper(search.letter)) {
+      search.found = child;
+      return FALSE;
+    }
+    break;
+  }
+  return TRUE;
+}
+}  // namespace
+
+bool Form::ClickMnemonic(WPARAM letter) {
+  MnemonicSearch search{handle_, letter, nullptr};
+  EnumChildWindows(handle_, FindMnemonicButton, reinterpret_cast<LPARAM>(&search));
+  if (!search.found) return false;
+  SendMessageA(handle_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(search.found), BN_CLICKED),
+               reinterpret_cast<LPARAM>(search.found));
+  return true;
 }
 
 void Form::OnClose() {

@@ -26,6 +26,10 @@ class Form {
   bool Visible() const { return IsWindowVisible(handle_) != FALSE; }
   std::string Caption() const;
 
+  // Alt with an underlined letter of a button's caption: runs the button's
+  // click, leaving the focus where it is. True when a button had the letter.
+  bool ClickMnemonic(WPARAM letter);
+
   // Shows the form over its disabled owner and runs messages until a
   // modal result is set or the form is hidden; returns the result.
   int ShowModal();
