@@ -107,7 +107,8 @@ std::string ListBox(HWND lb) {
     std::wstring w(len > 0 ? len + 1 : 1, L'\0');
     LRESULT got = len > 0 ? SendMessageW(lb, LB_GETTEXT, i, reinterpret_cast<LPARAM>(w.data())) : 0;
     w.resize(got > 0 ? got : 0);
-    out += (i ? "," : "") + Hex(w);
+    if (i) out += ',';
+    out += Hex(w);
   }
   RECT wr{}, cr{};
   GetWindowRect(lb, &wr);
@@ -147,8 +148,11 @@ int State() {
            ",\"image\":" + Control(f.main, IDC_IMAGE1) + ",\"list\":" +
            ListBox(GetDlgItem(f.main, IDC_LISTBOX1)) + ",\"buttons\":{";
     const int ids[] = {IDC_BITBTN1, IDC_BITBTN2, IDC_BITBTN3, IDC_BITBTN4};
-    for (int i = 0; i < 4; ++i)
-      out += (i ? ",\"" : "\"") + std::to_string(ids[i]) + "\":" + Control(f.main, ids[i]);
+    for (int i = 0; i < 4; ++i) {
+      if (i) out += ',';
+      out += '"';
+      out += std::to_string(ids[i]) + "\":" + Control(f.main, ids[i]);
+    }
     out += "}}";
   } else {
     out += "null";
@@ -160,8 +164,9 @@ int State() {
     HWND d = f.dialogs[i];
     std::string kind = DialogKind(d);
     HWND text = kind == "msgbox" ? GetDlgItem(d, kMsgBoxTextId) : nullptr;
-    out += (i ? ",{" : "{") + Common(d) + ",\"kind\":\"" + kind + "\",\"text\":" +
-           (text ? Hex(Text(text)) : "null") + "}";
+    if (i) out += ',';
+    out += '{';
+    out += Common(d) + ",\"kind\":\"" + kind + "\",\"text\":" + (text ? Hex(Text(text)) : "null") + "}";
   }
   out += "]}\n";
   std::fputs(out.c_str(), stdout);

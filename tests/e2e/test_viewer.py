@@ -405,7 +405,8 @@ class BrowseFolder(ViewerTest):
         s = self.close_box(s, FIRST_NOTICE)
         self.assert_shows(s, first, winpath(first) + " ")
 
-        # Forward through the folder, by Return (Next is the default button) and Alt+N.
+        # Forward through the folder by Enter (Next is the default button, and a
+        # button's letter does not take the keyboard from the list) and Alt+N.
         for i, image in enumerate(images[1:], 1):
             self.keys(s.main, "Return" if i % 2 else "alt+n")
             s = self.open_at(image, image.name)
@@ -420,10 +421,12 @@ class BrowseFolder(ViewerTest):
         s = self.close_box(s, LAST_NOTICE)
         self.assert_shows(s, images[-1], images[-1].name)
 
-        # And back again.
+        # Back, then Enter goes forward again.
         self.keys(s.main, "alt+b")
         s = self.open_at(images[-2], images[-2].name)
         DESKTOP.screenshot("main.png", s.main["rect"])
+        self.keys(s.main, "Return")
+        s = self.open_at(images[-1], images[-1].name)
 
         self.keys(s.main, "Escape")
         self.wait_exit()
@@ -464,7 +467,7 @@ class CommandLine(ViewerTest):
         path = winpath(image)
         self.start(path.split(" "), cwd=WORK)
         s = self.open_at(image, path + " ", START)
-        self.keys(s.main, "Escape")
+        self.keys(s.main, "alt+e")
         self.wait_exit()
 
 
@@ -497,7 +500,8 @@ class OpenDialog(ViewerTest):
         self.keys(s.main, "alt+b")
         s = self.open_at(images[1], images[1].name)
 
-        self.keys(s.main, "alt+e")
+        # The Exit button ends the program.
+        self.click(s.main, s.main["buttons"][str(IDC_EXIT)])
         self.wait_exit()
 
 
