@@ -14,6 +14,7 @@
 #include "image/DirText.h"
 #include "tests/ImageBuilder.h"
 #include "ui/ControlIds.h"
+#include "ui/Resources.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "win/Application.h"
@@ -334,6 +335,46 @@ TEST_F(Forms, AboutBoxHasItsLayoutAndFonts) {
     EXPECT_EQ(font.lfHeight, f.height);
     EXPECT_EQ(font.lfWeight, FW_BOLD);
     EXPECT_EQ(font.lfCharSet, f.charset);
+  }
+}
+
+// Pictures show their bitmap at its own size from the top-left corner of the
+// control: cut where it is larger, button face where it is smaller.
+TEST_F(Forms, PicturesAreNeitherStretchedNorCentred) {
+  struct Case {
+    HWND control;
+    int resource;
+  };
+  for (const Case& c : {Case{Item(IDC_IMAGE1), IDB_INFO}, Case{GetDlgItem(Form2->Handle(), IDC_ABOUT_IMAGE1), IDB_LOGO}}) {
+    SCOPED_TRACE(c.resource);
+    win::Bitmap original(c.resource);
+    const SIZE size = original.Size();
+    const RECT client = ClientRectOf(c.control);
+    HBITMAP shown = reinterpret_cast<HBITMAP>(SendMessageA(c.control, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    ASSERT_NE(shown, nullptr);
+    BITMAP info{};
+    GetObjectA(shown, sizeof info, &info);
+    EXPECT_EQ(info.bmWidth, client.right);
+    EXPECT_EQ(info.bmHeight, client.bottom);
+
+    HDC screen = GetDC(nullptr);
+    HDC a = CreateCompatibleDC(screen);
+    HDC b = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ oldA = SelectObject(a, shown);
+    HGDIOBJ oldB = SelectObject(b, original.Handle());
+    int differing = 0;
+    for (int y = 0; y < client.bottom; ++y)
+      for (int x = 0; x < client.right; ++x) {
+        const COLORREF expected =
+            x < size.cx && y < size.cy ? GetPixel(b, x, y) : GetSysColor(COLOR_BTNFACE);
+        if (GetPixel(a, x, y) != expected) ++differing;
+      }
+    EXPECT_EQ(differing, 0);
+    SelectObject(a, oldA);
+    SelectObject(b, oldB);
+    DeleteDC(a);
+    DeleteDC(b);
   }
 }
 

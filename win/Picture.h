@@ -1,6 +1,7 @@
-// A picture: a static bitmap control that keeps its designed size, showing
-// the bitmap from its top-left corner, neither stretched nor centred (what
-// does not fit is cut off). Reports clicks and double clicks.
+// A picture: a static bitmap control of its designed size, showing a bitmap
+// from its top-left corner, neither stretched nor centred: what does not fit
+// is cut off, and what the bitmap leaves free shows the button face. Reports
+// clicks and double clicks.
 #pragma once
 
 #include "win/Control.h"
@@ -9,17 +10,19 @@ namespace win {
 
 class Picture : public Control {
  public:
+  Picture() = default;
+  ~Picture() { DeleteObject(shown_); }
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+
   void Create(HWND parent, int id, Bounds designBounds) {
     Control::Create(parent, id, "Static", nullptr, SS_BITMAP | SS_NOTIFY, 0, designBounds);
   }
-  // Setting a bitmap resizes a static control to the bitmap; the designed
-  // size is put back afterwards.
-  void SetBitmap(HBITMAP bitmap) {
-    RECT r;
-    GetWindowRect(handle_, &r);
-    SendMessageA(handle_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
-    SetWindowPos(handle_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  // The picture keeps its own copy; the bitmap stays the caller's.
+  void SetBitmap(HBITMAP bitmap);
+
+ private:
+  HBITMAP shown_ = nullptr;  // the control-sized copy on screen
 };
 
 }  // namespace win
