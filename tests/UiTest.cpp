@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -375,6 +376,84 @@ TEST_F(Forms, PicturesAreNeitherStretchedNorCentred) {
     SelectObject(b, oldB);
     DeleteDC(a);
     DeleteDC(b);
+  }
+}
+
+// The pixels of a bitmap as 0xRRGGBB values, row by row from the top.
+std::vector<std::uint32_t> PixelsOf(HBITMAP bitmap, int& width, int& height) {
+  BITMAP info{};
+  GetObjectA(bitmap, sizeof info, &info);
+  width = info.bmWidth;
+  height = info.bmHeight;
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = width;
+  format.bmiHeader.biHeight = -height;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+  HDC screen = GetDC(nullptr);
+  GetDIBits(screen, bitmap, 0, static_cast<UINT>(height), pixels.data(), &format, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  for (auto& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}
+
+// Buttons draw their glyph (the right half of a two-glyph bitmap when
+// disabled) with its transparent colour left out, beside the caption on the
+// designed side.
+TEST_F(Forms, ButtonsDrawTheirGlyphOnTheirSide) {
+  struct Case {
+    const char* name;
+    int id;
+    int resource;
+    int glyphs;
+    bool disabled;
+    bool right;  // glyph right of the caption
+  };
+  const Case cases[] = {
+      {"Next", IDC_BITBTN1, IDB_NEXT, 2, false, true},   {"Next disabled", IDC_BITBTN1, IDB_NEXT, 2, true, true},
+      {"Open", IDC_BITBTN2, IDB_OPEN, 1, false, false},  {"Back", IDC_BITBTN3, IDB_BACK, 2, false, false},
+      {"Exit disabled", IDC_BITBTN4, IDB_EXIT, 2, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND button = Item(c.id);
+    EnableWindow(button, !c.disabled);
+    const RECT client = ClientRectOf(button);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, canvas);
+    SendMessageA(button, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EnableWindow(button, TRUE);
+
+    int width, height, glyphWidth, glyphHeight;
+    const std::vector<std::uint32_t> drawn = PixelsOf(canvas, width, height);
+    DeleteObject(canvas);
+    win::Bitmap bitmap(c.resource);
+    const std::vector<std::uint32_t> glyph = PixelsOf(bitmap.Handle(), glyphWidth, glyphHeight);
+    const int cell = glyphWidth / c.glyphs;
+    const int first = c.disabled ? cell : 0;
+    const std::uint32_t transparent = glyph[static_cast<std::size_t>(glyphHeight - 1) * glyphWidth];
+
+    std::vector<POINT> found;
+    for (int oy = 0; oy + glyphHeight <= height; ++oy)
+      for (int ox = 0; ox + cell <= width; ++ox) {
+        bool same = true;
+        for (int y = 0; y < glyphHeight && same; ++y)
+          for (int x = 0; x < cell && same; ++x) {
+            const std::uint32_t g = glyph[static_cast<std::size_t>(y) * glyphWidth + first + x];
+            same = g == transparent || drawn[static_cast<std::size_t>(oy + y) * width + ox + x] == g;
+          }
+        if (same) found.push_back({ox, oy});
+      }
+    EXPECT_EQ(found.size(), 1u);
+    if (found.size() == 1) EXPECT_EQ(found[0].x + cell / 2 > width / 2, c.right);
   }
 }
 
