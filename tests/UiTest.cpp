@@ -453,7 +453,9 @@ TEST_F(Forms, ButtonsDrawTheirGlyphOnTheirSide) {
         if (same) found.push_back({ox, oy});
       }
     EXPECT_EQ(found.size(), 1u);
-    if (found.size() == 1) EXPECT_EQ(found[0].x + cell / 2 > width / 2, c.right);
+    if (found.size() == 1) {
+      EXPECT_EQ(found[0].x + cell / 2 > width / 2, c.right);
+    }
   }
 }
 
