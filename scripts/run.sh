@@ -33,7 +33,11 @@ xvfb_pid=
 viewer_pid=
 cleanup() {
   [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then
+    # Wine's helper processes linger a few seconds on the display: let them go first.
+    WINEPREFIX=$SK_BUILD_DIR/wineprefix timeout 15 wineserver -w 2>/dev/null || true
+    kill "$xvfb_pid" 2>/dev/null || true
+  fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
