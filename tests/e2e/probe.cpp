@@ -144,9 +144,11 @@ int State() {
   Found f = FindAll();
   std::string out = "{\"acp\":" + std::to_string(GetACP()) + ",\"main\":";
   if (f.main) {
+    // The list first: its messages wait until the viewer's thread is between
+    // events, so the texts read after them are not those of a half-done one.
+    std::string list = ListBox(GetDlgItem(f.main, IDC_LISTBOX1));
     out += "{" + Common(f.main) + ",\"label\":" + Control(f.main, IDC_LABEL1) +
-           ",\"image\":" + Control(f.main, IDC_IMAGE1) + ",\"list\":" +
-           ListBox(GetDlgItem(f.main, IDC_LISTBOX1)) + ",\"buttons\":{";
+           ",\"image\":" + Control(f.main, IDC_IMAGE1) + ",\"list\":" + list + ",\"buttons\":{";
     const int ids[] = {IDC_BITBTN1, IDC_BITBTN2, IDC_BITBTN3, IDC_BITBTN4};
     for (int i = 0; i < 4; ++i) {
       if (i) out += ',';

@@ -314,8 +314,9 @@ class ViewerTest(unittest.TestCase):
     def open_at(self, path, label_from, timeout=STEP):
         """Waits until the image at path is on screen (and its error box, if it has one)."""
         caption, lines, label, error = shown(path, label_from)
-        s = self.wait_for(lambda s: s.main and s.caption == caption and len(s.lines) == len(lines)
-                          and (error is None or s.box), f"{path} to be shown", timeout)
+        s = self.wait_for(lambda s: s.main and (s.caption, len(s.lines), s.label) ==
+                          (caption, len(lines), label) and (error is None or s.box),
+                          f"{path} to be shown", timeout)
         self.assert_shows(s, path, label_from)
         if error:
             self.assertEqual(s.box, (b"Sektorskop", error))
