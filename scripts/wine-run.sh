@@ -16,6 +16,15 @@ if [ ! -f "$WINEPREFIX/.sk-ready" ]; then
   flock 9
   if [ ! -f "$WINEPREFIX/.sk-ready" ]; then
     DISPLAY= wineboot --init >/dev/null 2>&1 || true
+    # A Windows machine has MS Sans Serif, Fixedsys and Marlett (the caption
+    # buttons); this Wine does not load Debian's copies unless they are in the
+    # prefix's font folder. Comic Sans MS is not free: a condensed face of
+    # about its width stands in.
+    cp -n /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+    DISPLAY= wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Comic Sans MS' /d 'DejaVu Sans Condensed' /f >/dev/null 2>&1 || true
+    # Wine draws the window frames itself, as Windows does: under a bare X
+    # server with no window manager the windows would have none.
+    DISPLAY= wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
     wineserver -w || true
     touch "$WINEPREFIX/.sk-ready"
   fi
