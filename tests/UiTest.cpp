@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "image/DirText.h"
+#include "rtl/FileIO.h"
 #include "tests/ImageBuilder.h"
 #include "ui/ControlIds.h"
 #include "ui/Resources.h"
@@ -47,6 +48,7 @@ struct DialogCall {
 };
 std::vector<DialogCall> dialogs;
 std::string dialogAnswer;  // the chosen path; empty: the user cancels
+std::string dialogWandersTo;  // a folder the user browses to in the dialog
 
 BOOL AnswerOpenDialog(OPENFILENAMEA* settings) {
   std::string filter;
@@ -54,6 +56,8 @@ BOOL AnswerOpenDialog(OPENFILENAMEA* settings) {
   if (settings->lpstrFilter) filter += std::string(2, '\0');
   dialogs.push_back({settings->hwndOwner, filter, settings->lpstrDefExt ? settings->lpstrDefExt : "",
                      settings->Flags, settings->lpstrTitle != nullptr, settings->lpstrInitialDir != nullptr});
+  // The platform's dialog moves the process into the folders it shows.
+  if (!dialogWandersTo.empty()) SetCurrentDirectoryA(dialogWandersTo.c_str());
   if (dialogAnswer.empty()) return FALSE;
   lstrcpynA(settings->lpstrFile, dialogAnswer.c_str(), static_cast<int>(settings->nMaxFile));
   return TRUE;
@@ -508,7 +512,14 @@ TEST_F(Forms, FirstShowOpensTheChosenImageWithTheDialogSettings) {
 }
 
 TEST_F(Forms, CancelledFirstDialogLeavesAnEmptyWindow) {
+  // Browsing elsewhere and then cancelling leaves the folder that Next and
+  // Back open their names in where it was.
+  const std::string before = CurrentDirectory();
+  std::filesystem::create_directory(dir_ / "elsewhere");
+  dialogWandersTo = (dir_ / "elsewhere").string();
   ShowMain();
+  dialogWandersTo.clear();
+  EXPECT_EQ(CurrentDirectory(), before);
   EXPECT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(TextOf(main), "Sektorskop");
   EXPECT_EQ(TextOf(Item(IDC_LABEL1)), "");

@@ -75,7 +75,14 @@ void TForm1::ChangeDirectory(const std::string& dir) { ::ChangeDirectory(dir); }
 std::string TForm1::SortKey(const std::string& name) { return NameSortKey(name); }
 
 bool TForm1::ExecuteOpenDialog(std::string& chosenPath) {
-  if (!OpenDialog1.Execute(Handle())) return false;
+  // The dialog moves the current directory into the folders the user looks
+  // at, even when it is cancelled; the browsing logic goes to the chosen
+  // file's folder itself, so a cancelled dialog must leave it where it was.
+  const std::string folder = CurrentDirectory();
+  if (!OpenDialog1.Execute(Handle())) {
+    ::ChangeDirectory(folder);
+    return false;
+  }
   chosenPath = OpenDialog1.FileName;
   return true;
 }
