@@ -42,7 +42,6 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-frames_key='HKCU\Software\Wine\AppDefaults\Sektorskop.exe\X11 Driver'
 if [ -z "${DISPLAY:-}" ]; then
   fifo=$(mktemp -u)
   mkfifo "$fifo"
@@ -52,10 +51,6 @@ if [ -z "${DISPLAY:-}" ]; then
   rm -f "$fifo"
   export DISPLAY=:$number
   echo "run: no display set; started Xvfb on $DISPLAY"
-  # No window manager there: Wine draws the window frames itself.
-  "$wine_run" reg add "$frames_key" /v Decorated /d N /f >/dev/null 2>&1
-else
-  "$wine_run" reg delete "$frames_key" /v Decorated /f >/dev/null 2>&1 || true
 fi
 
 echo "run: $exe \"$winimage\""

@@ -135,9 +135,8 @@ class Desktop:
             self.run(["wineserver", "-w"], timeout=30, check=False)
         except subprocess.TimeoutExpired:
             pass
-        # Without a window manager Wine has to draw the window frames itself.
-        self.wine(["reg", "add", r"HKCU\Software\Wine\AppDefaults\%s\X11 Driver" % VIEWER.name,
-                   "/v", "Decorated", "/d", "N", "/f"], timeout=300)
+        # The first call makes the prefix if there is none yet.
+        self.wine([str(PROBE), "state"], timeout=300)
 
     def close(self):
         if not self.xvfb:
