@@ -1,5 +1,7 @@
 #include "image/DirText.h"
 
+#include <charconv>
+
 const char* const FileTypeNames[5] = {"del", "seq", "prg", "usr", "rel"};
 const char* const LockMarks[2] = {"<", " "};
 
@@ -7,7 +9,7 @@ void PadLeft(std::string& text, std::uint8_t width) {
   if (text.size() < width) text.insert(0, width - text.size(), ' ');
 }
 
-std::string EntryLine(const DirEntry& entry) {
+void FormatEntryLine(const DirEntry& entry, std::string& line) {
   // The drive's reading of the type byte: bits 0-2 the type, bit 6 locked,
   // bit 7 closed. For 0x80-0x84 and 0xC0-0xC4 this is the classic table
   // lookup; every other byte still lands inside the table.
@@ -16,19 +18,24 @@ std::string EntryLine(const DirEntry& entry) {
   const char* typeText = kind < 5 ? FileTypeNames[kind] : UnknownTypeName;
   const char* mark = (type & 0x40) ? LockMarks[0] : (type & 0x80) ? LockMarks[1] : UnclosedMark;
 
-  std::string size = std::to_string(entry.Blocks());
+  // At most five digits: the size and its padding stay in the string's own
+  // small buffer, so no line costs an allocation once `line` has grown.
+  char digits[8];
+  char* end = std::to_chars(digits, digits + sizeof digits, entry.Blocks()).ptr;
+  std::string size(digits, end);
   PadLeft(size, 3);
-  std::string name(entry.Name());
-  PadLeft(name, 16);
 
-  std::string line;
-  line.reserve(size.size() + 26);
-  line += size;
+  line.assign(size);
   line += "  \"";
-  line += name;
+  line += entry.Name();  // always 16 bytes: padding to 16 never changes it
   line += "\"  ";
   line += typeText;
   line += mark;
+}
+
+std::string EntryLine(const DirEntry& entry) {
+  std::string line;
+  FormatEntryLine(entry, line);
   return line;
 }
 

@@ -28,6 +28,8 @@ void PadLeft(std::string& text, std::uint8_t width);
 
 // The list line of an entry: size, quoted name, type and mark.
 std::string EntryLine(const DirEntry& entry);
+// The same line, written over `line` (whose buffer is reused).
+void FormatEntryLine(const DirEntry& entry, std::string& line);
 
 // The window caption for a disk: space, quoted 16-byte name, two spaces, 5-byte ID.
 std::string CaptionText(std::string_view diskName, std::string_view diskId);

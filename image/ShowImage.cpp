@@ -12,7 +12,11 @@ DirEntry LastEntry;
 std::uint8_t LinkTrack;
 std::uint8_t LinkSector;
 
-void AddEntryLine(ViewerSurface& surface, const DirEntry& entry) { surface.AppendLine(EntryLine(entry)); }
+void AddEntryLine(ViewerSurface& surface, const DirEntry& entry) {
+  static std::string line;  // one buffer for every line: the GUI thread is the only caller
+  FormatEntryLine(entry, line);
+  surface.AppendLine(line);
+}
 
 namespace {
 constexpr std::size_t EntriesPerSector = SectorSize / sizeof(DirEntry::Bytes);

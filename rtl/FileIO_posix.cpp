@@ -44,16 +44,10 @@ int Fd(void* handle) { return static_cast<int>(reinterpret_cast<intptr_t>(handle
 InFile::InFile(const std::string& path) {
   std::string name = WithoutTrailingSpaces(path);
   if (name.empty()) throw EInOutError(ioFileNotFound);
+  // A folder opens here but not on Windows; its first read fails with
+  // EISDIR, which gives the same "File access denied" before anything is shown.
   int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {  // Windows refuses to open a folder as a file
-      close(fd);
-      throw EInOutError(ioAccessDenied);
-    }
-  } else {
-    throw EInOutError(CodeFromErrno(errno, name));
-  }
+  if (fd < 0) throw EInOutError(CodeFromErrno(errno, name));
   handle_ = reinterpret_cast<void*>(static_cast<intptr_t>(fd));
 }
 
