@@ -1,6 +1,7 @@
 #include "browse/ImageNames.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 // std::string compares its bytes as unsigned char, the order of sort keys.
@@ -26,16 +27,34 @@ void ImageNameList::Add(const std::string& name, const KeyFunction& key) {
 
 void ImageNameList::AddAll(const std::vector<std::string>& names, const KeyFunction& key) {
   if (names.empty()) return;
-  const auto old = static_cast<std::ptrdiff_t>(entries_.size());
-  entries_.reserve(entries_.size() + names.size());
-  for (const std::string& name : names) entries_.push_back(Entry{key(name), name});
-  // A stable sort keeps equal keys in the order they came, names already in
-  // the list first, so dropping all but the first of each run keeps those.
-  std::stable_sort(entries_.begin() + old, entries_.end(), ByKey{});
-  std::inplace_merge(entries_.begin(), entries_.begin() + old, entries_.end(), ByKey{});
-  auto end = std::unique(entries_.begin(), entries_.end(),
-                         [](const Entry& a, const Entry& b) { return a.key == b.key; });
-  entries_.erase(end, entries_.end());
+  std::vector<Entry> added;
+  added.reserve(names.size());
+  for (const std::string& name : names) added.push_back(Entry{key(name), name});
+
+  // Sort positions rather than the entries themselves: moving a number is
+  // cheaper than moving two strings. Equal keys stay in the order they came,
+  // so the first of each run is the one kept.
+  std::vector<std::uint32_t> order(added.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&added](std::uint32_t a, std::uint32_t b) {
+    const int c = added[a].key.compare(added[b].key);
+    return c < 0 || (c == 0 && a < b);
+  });
+
+  // Merge into the list; names already present come first among equals.
+  std::vector<Entry> merged;
+  merged.reserve(entries_.size() + added.size());
+  auto old = entries_.begin();
+  auto keep = [&merged](Entry&& e) {
+    if (merged.empty() || merged.back().key != e.key) merged.push_back(std::move(e));
+  };
+  for (std::uint32_t i : order) {
+    Entry& e = added[i];
+    while (old != entries_.end() && !(e.key < old->key)) keep(std::move(*old++));
+    keep(std::move(e));
+  }
+  while (old != entries_.end()) keep(std::move(*old++));
+  entries_ = std::move(merged);
 }
 
 std::ptrdiff_t ImageNameList::Find(const std::string& name, const KeyFunction& key) const {

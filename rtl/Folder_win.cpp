@@ -10,8 +10,8 @@ std::vector<std::string> FindFiles(const std::string& pattern) {
                                  FIND_FIRST_EX_LARGE_FETCH);
   if (find == INVALID_HANDLE_VALUE) return names;
   do {
-    const std::string name = data.cFileName;
-    if (name != "." && name != "..") names.push_back(name);
+    const char* name = data.cFileName;
+    if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))) names.emplace_back(name);
   } while (FindNextFileA(find, &data));
   FindClose(find);
   return names;
