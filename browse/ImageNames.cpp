@@ -25,11 +25,14 @@ void ImageNameList::Add(const std::string& name, const KeyFunction& key) {
   entries_.insert(at, Entry{std::move(k), name});
 }
 
-void ImageNameList::AddAll(const std::vector<std::string>& names, const KeyFunction& key) {
+void ImageNameList::AddAll(std::vector<std::string> names, const KeyFunction& key) {
   if (names.empty()) return;
   std::vector<Entry> added;
   added.reserve(names.size());
-  for (const std::string& name : names) added.push_back(Entry{key(name), name});
+  for (std::string& name : names) {
+    std::string k = key(name);
+    added.push_back(Entry{std::move(k), std::move(name)});
+  }
 
   // Sort positions rather than the entries themselves: moving a number is
   // cheaper than moving two strings. Equal keys stay in the order they came,

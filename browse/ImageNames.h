@@ -18,7 +18,7 @@ class ImageNameList {
   void Add(const std::string& name, const KeyFunction& key);
   // Adds a whole listing at the cost of one sort (not one shifting insert per
   // name); names already present, and the later of equal names, are dropped.
-  void AddAll(const std::vector<std::string>& names, const KeyFunction& key);
+  void AddAll(std::vector<std::string> names, const KeyFunction& key);
   // Position of the name, or -1 when no name with its key is present.
   std::ptrdiff_t Find(const std::string& name, const KeyFunction& key) const;
 
