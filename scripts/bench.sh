@@ -46,8 +46,9 @@ echo
 echo "== sektorskop-list / cc1541, one process per image, $rounds rounds =="
 # The corpus when there is one, else a folder of generated samples. Each
 # lister works on copies of its own: cc1541 may rewrite an image it opens.
-if compgen -G "/work/shared/corpus/images/*.d64" >/dev/null; then
-  source_dir=/work/shared/corpus/images
+corpus=$(cd .. && pwd)/shared/corpus/images
+if compgen -G "$corpus/*.d64" >/dev/null; then
+  source_dir=$corpus
 else
   source_dir="$work/samples"
   bash scripts/make-samples.sh "$source_dir" >/dev/null
@@ -94,3 +95,20 @@ awk -v ours=$((t1 - t0)) -v theirs=$((t3 - t2)) -v once=$((t5 - t4)) -v n="$star
   printf "  sektorskop-list / cc1541: %.2f\n", ours / theirs
   printf "  sektorskop-list, all images in one process: %8.1f us per round (%.2f of cc1541 for the same images)\n", once / r / 1000, once / theirs
 }'
+
+echo
+echo "== FillImageNames / bare enumeration, Windows build under Wine =="
+# The program's own listing: FindFirstFileExA and the locale's sort keys.
+winbuild=build/win
+cmake -S . -B "$winbuild" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$winbuild" -j"$(nproc)" --target fill_names_bench >/dev/null
+for n in 1000 10000 100000; do
+  folder="$work/names-$n"
+  mkdir -p "$folder"
+  (cd "$folder" && python3 -c "
+import sys
+for i in range(int(sys.argv[1])): open(f'Image {i:06d}.d64', 'w').close()" "$n")
+  printf '  '
+  SK_BUILD_DIR=$PWD/$winbuild scripts/wine-run.sh "$winbuild/bench/fill_names_bench.exe" "$(winepath -w "$folder" 2>/dev/null)" 5
+  rm -rf "$folder"
+done
