@@ -109,6 +109,6 @@ for n in 1000 10000 100000; do
 import sys
 for i in range(int(sys.argv[1])): open(f'Image {i:06d}.d64', 'w').close()" "$n")
   printf '  '
-  SK_BUILD_DIR=$PWD/$winbuild scripts/wine-run.sh "$winbuild/bench/fill_names_bench.exe" "$(winepath -w "$folder" 2>/dev/null)" 5
+  SK_BUILD_DIR=$PWD/$winbuild scripts/wine-run.sh "$winbuild/bench/fill_names_bench.exe" "Z:${folder//\//\\}" 5
   rm -rf "$folder"
 done
