@@ -101,15 +101,6 @@ std::vector<std::uint8_t> ModelWalk(const std::vector<std::uint8_t>& image) {
 
 // --- Running the reader ---------------------------------------------------
 
-std::string Show(RecordingSurface& surface, const std::string& path) {
-  try {
-    ShowImage(surface, path);
-    return "";
-  } catch (const EInOutError& e) {
-    return e.what();
-  }
-}
-
 const char* const kBeyondEnd = "Read beyond end of file";
 
 // A surface with something on it, to see what the reader changes.

@@ -78,15 +78,6 @@ class WriterHandle {
   bool ok_ = false;
 };
 
-std::string Show(RecordingSurface& surface, const std::string& path) {
-  try {
-    ShowImage(surface, path);
-    return "";
-  } catch (const EInOutError& e) {
-    return e.what();
-  }
-}
-
 // Sees every open for writing, write, change of attributes, creation,
 // removal and renaming in a folder or of a file, even those that leave the
 // bytes and times as they were (and even for root, whom permissions do not

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "image/ShowImage.h"
 #include "image/ViewerSurface.h"
+#include "rtl/Errors.h"
 
 class RecordingSurface : public ViewerSurface {
  public:
@@ -21,3 +23,13 @@ class RecordingSurface : public ViewerSurface {
   std::string Label;
   int Clears = 0;
 };
+
+// Runs ShowImage and returns the failure message, or "" when it succeeded.
+inline std::string Show(ViewerSurface& surface, const std::string& path) {
+  try {
+    ShowImage(surface, path);
+    return "";
+  } catch (const EInOutError& e) {
+    return e.what();
+  }
+}

@@ -19,16 +19,6 @@ std::string Line(std::uint8_t type, std::string_view name, std::uint16_t blocks)
   return EntryLine(e);
 }
 
-// Runs ShowImage and returns the failure message, or "" when it succeeded.
-std::string Show(RecordingSurface& surface, const std::string& path) {
-  try {
-    ShowImage(surface, path);
-    return "";
-  } catch (const EInOutError& e) {
-    return e.what();
-  }
-}
-
 // Images are opened by bare name from their folder, as the viewer opens them
 // when browsing, so the label is the same on every platform.
 class ShowImageTest : public ::testing::Test {
