@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine with a prefix inside the build folder
 # (never ~/.wine). The prefix is made on first use; concurrent callers wait.
+#   SK_BUILD_DIR      the build folder (default: found from the current one)
+#   SK_WINE_PREFIX    another prefix folder instead of <build>/wineprefix
+#   SK_WINE_GRAPHICS  "null": Wine's null display driver, for window tests
+#                     that need no X server
 set -euo pipefail
 build_dir=${SK_BUILD_DIR:-$PWD}
 # ctest runs tests from inside the build tree: climb to the folder with CMakeCache.txt.
 while [ ! -f "$build_dir/CMakeCache.txt" ] && [ "$build_dir" != / ]; do build_dir=$(dirname "$build_dir"); done
 [ -f "$build_dir/CMakeCache.txt" ] || build_dir=${SK_BUILD_DIR:-$PWD}
-export WINEPREFIX="$build_dir/wineprefix"
+export WINEPREFIX=${SK_WINE_PREFIX:-$build_dir/wineprefix}
 export WINEARCH=win32
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+if [ "${SK_WINE_GRAPHICS:-}" = null ]; then unset DISPLAY WAYLAND_DISPLAY; fi
 if [ ! -f "$WINEPREFIX/.sk-ready" ]; then
   mkdir -p "$WINEPREFIX"
-  exec 9>"$build_dir/wineprefix.lock"
+  exec 9>"$WINEPREFIX.lock"
   flock 9
   if [ ! -f "$WINEPREFIX/.sk-ready" ]; then
     DISPLAY= wineboot --init >/dev/null 2>&1 || true
@@ -25,6 +30,10 @@ if [ ! -f "$WINEPREFIX/.sk-ready" ]; then
     # Wine draws the window frames itself, as Windows does: under a bare X
     # server with no window manager the windows would have none.
     DISPLAY= wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+    if [ "${SK_WINE_GRAPHICS:-}" = null ]; then
+      DISPLAY= wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 || true
+    fi
+    # The driver is chosen when the session starts: end the one wineboot began.
     wineserver -w || true
     touch "$WINEPREFIX/.sk-ready"
   fi
