@@ -1,0 +1,649 @@
+#!/usr/bin/env python3
+"""Measures Sektorskop.exe as a user meets it, under Wine on a private Xvfb:
+
+1. start-up: from starting the program until its window shows an image (the
+   X window carries the image's caption), against a minimal Win32 program
+   until its window is mapped, started the same way in the same Wine session;
+2. memory: the peak working set while showing a 144-entry image and after
+   stepping through a folder, against the minimal program; the exe's size;
+3. Next held down: Return held over a folder of many images, at the usual
+   key repeat and at a fast one; steps per second and what is left to do
+   after the key is let go.
+
+Run by scripts/bench-window.sh, which builds everything this needs. Each
+figure comes from this one run; the times vary with the machine and its load.
+"""
+
+import argparse
+import json
+import math
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import threading
+import time
+from pathlib import Path
+
+SCREEN = (1024, 768)
+MINIMAL_TITLE = "Minimal window"
+MINIMAL_CLASS = "WbenchMinimal"
+VIEWER_CLASS = "TForm1"
+LAST_NOTICE = b"This is last .d64 file! "
+IDOK = 1
+
+IMAGE_SIZE = 174848
+SHORT_SIZE = 91392 + 2 * 256       # up to the end of the first directory sector
+DISK_NAME = 0x16590
+FIRST_DIR_SECTOR = 0x16600
+STEP_RE = re.compile(r"STEP (\d{5})")
+
+# X's usual auto-repeat (first repeat after 660 ms, then 25 a second), and a
+# fast one that sends keys quicker than the program can take them.
+USUAL_REPEAT = (660, 40)
+FAST_REPEAT = (250, 2)
+FAST_HOLD_S = 5.0
+THROUGH_MIN_INTERVAL = 4     # ms: at most 250 presses a second on the way to the end
+END_APPROACH = 50            # the last images are stepped through at the usual repeat
+
+
+def now_ns():
+    return time.monotonic_ns()       # CLOCK_MONOTONIC, the clock xwatch prints
+
+
+def median(xs):
+    return statistics.median(xs) if xs else float("nan")
+
+
+def log(*args):
+    print(*args, flush=True)
+
+
+# ---------------------------------------------------------------- images
+
+def cc1541(path, disk_name, disk_id, entries):
+    """A real image made by cc1541; entries are (name, type, blocks)."""
+    args = ["cc1541", "-q", "-m", "-n", disk_name, "-i", disk_id]
+    for name, kind, blocks in entries:
+        args += ["-f", name, "-T", kind, "-B", str(blocks), "-L"]
+    path.unlink(missing_ok=True)
+    subprocess.run(args + [str(path)], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def make_images(work, count):
+    """The 144-entry image (alone in its folder) and a folder of count short
+    images, disk names STEP 00001 upwards, in name order."""
+    start = work / "start"
+    steps = work / "steps"
+    start.mkdir(parents=True)
+    steps.mkdir(parents=True)
+    kinds = ["PRG", "SEQ", "USR", "REL", "PRG", "DEL"]
+    full = start / "bench144.d64"
+    cc1541(full, "bench 144", "bn 2a", [("file %03d" % i, kinds[i % 6], (i * 37) % 700) for i in range(1, 145)])
+
+    template = work / "template.d64"
+    cc1541(template, "step 00000", "st 2a", [("prog %d" % i, "PRG", i * 13) for i in range(1, 9)])
+    data = bytearray(template.read_bytes()[:SHORT_SIZE])
+    template.unlink()
+    # Eight entries fill the first directory sector, which ends the chain.
+    if data[FIRST_DIR_SECTOR:FIRST_DIR_SECTOR + 2] != b"\x00\xff":
+        raise RuntimeError("template image: the first directory sector does not end the directory")
+    for i in range(1, count + 1):
+        name = b"STEP %05d" % i
+        data[DISK_NAME:DISK_NAME + 16] = name + b"\xa0" * (16 - len(name))
+        (steps / ("img%05d.d64" % i)).write_bytes(data)
+    return full, steps
+
+
+# ---------------------------------------------------------------- the desktop and Wine
+
+class Bench:
+    def __init__(self, args):
+        self.a = args
+        self.xvfb = None
+        self.programs = []
+        self.watches = []
+        self.keeper = None
+        self.server_started = False
+
+    # -- set-up and clean-up
+
+    def start(self):
+        rfd, wfd = os.pipe()
+        # -noreset: the key repeat set here must outlive the client that set it.
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp", "-noreset"],
+            pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(wfd)
+        with os.fdopen(rfd) as r:
+            number = r.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.env = dict(os.environ, DISPLAY=":" + number, WINEPREFIX=str(self.a.prefix), WINEARCH="win32",
+                        WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+        log("display :%s, Wine prefix %s" % (number, self.a.prefix))
+        # A session of this prefix left over from an earlier run would keep its display.
+        self.run(["wineserver", "-k"], check=False)
+        self.run(["wineserver", "-w"], check=False, timeout=60)
+        # A server that stays up between programs: no start below pays for it.
+        self.run(["wineserver", "-p"])
+        self.server_started = True
+        # No window manager: Wine draws the frames itself, the same for both programs.
+        for exe in (self.a.viewer, self.a.minimal):
+            self.run(["wine", "reg", "add", r"HKCU\Software\Wine\AppDefaults\%s\X11 Driver" % exe.name,
+                      "/v", "Decorated", "/d", "N", "/f"], timeout=300)
+        # Wine's desktop process ends soon after the last program of the session
+        # does; a hidden program kept running holds it, so that no measured
+        # start pays for starting it again.
+        self.keeper = subprocess.Popen(["wine", str(self.a.minimal), "hidden"], env=self.env,
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+        time.sleep(2)
+
+    def close(self):
+        for w in self.watches:
+            w.stop()
+        for p in self.programs:
+            p.kill()
+        if self.keeper and self.keeper.poll() is None:
+            self.keeper.kill()
+            self.keeper.wait()
+        if self.server_started:
+            self.run(["wineserver", "-k"], check=False)
+            self.run(["wineserver", "-w"], check=False, timeout=60)
+        if self.xvfb:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(10)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+                self.xvfb.wait()
+
+    # -- tools
+
+    def run(self, args, check=True, timeout=60):
+        return subprocess.run([str(a) for a in args], env=self.env, check=check, timeout=timeout,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL).stdout.decode("utf-8", "replace")
+
+    def xdo(self, *args):
+        self.run(["xdotool"] + list(args))
+
+    def repeat(self, delay_ms, interval_ms):
+        out = self.run([self.a.xwatch, "repeat", delay_ms, interval_ms]).split()
+        if out[1:] != [str(delay_ms), str(interval_ms)]:
+            raise RuntimeError("key repeat not taken: %r" % out)
+
+    def probe(self):
+        return json.loads(self.run(["wine", self.a.probe, "state"]))
+
+    def launch(self, exe, args, match, cwd):
+        p = Program(self, exe, args, match, cwd)
+        self.programs.append(p)
+        return p
+
+    def watch(self, xid):
+        w = Watch(self, xid)
+        self.watches.append(w)
+        return w
+
+    def memory(self, program, window_class):
+        """(VmHWM, VmRSS) of the Wine process in bytes, and what Windows reports."""
+        status = {}
+        with open("/proc/%d/status" % program.pid) as f:
+            for line in f:
+                key, _, value = line.partition(":")
+                if key in ("VmHWM", "VmRSS"):
+                    status[key] = int(value.split()[0]) * 1024
+        win = json.loads(self.run(["wine", self.a.memory, window_class], check=False))
+        return status, win
+
+
+class Program:
+    """A Windows program started by xwatch, which times its windows."""
+
+    def __init__(self, bench, exe, args, match, cwd):
+        self.bench = bench
+        self.proc = subprocess.Popen(
+            [str(bench.a.xwatch), "start", "--match", match, "--timeout", "120", "--",
+             "wine", str(exe)] + list(args),
+            cwd=cwd, env=bench.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            text=True, errors="replace")
+        self.pid = None
+        self.map_ms = None
+        self.match_ms = None
+        self.xid = None
+        for line in self.proc.stdout:
+            kind, _, rest = line.rstrip("\n").partition(" ")
+            if kind == "start":
+                self.pid = int(rest.split()[1])
+            elif kind == "map" and self.map_ms is None:
+                self.map_ms = float(rest.split()[0])
+            elif kind == "match":
+                ms, xid = rest.split()
+                self.match_ms, self.xid = float(ms), xid
+                break
+            elif kind in ("exited", "timeout"):
+                raise RuntimeError("%s: %s before its window showed %r" % (exe.name, line.strip(), match))
+        else:
+            raise RuntimeError("%s: xwatch ended early" % exe.name)
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def focus(self):
+        """The pointer onto the window, then the X focus: as the tests do it."""
+        geo = self.bench.run(["xdotool", "getwindowgeometry", "--shell", self.xid])
+        g = dict(l.split("=", 1) for l in geo.split() if "=" in l)
+        self.bench.xdo("mousemove", str(int(g["X"]) + int(g["WIDTH"]) // 2), str(int(g["Y"]) + 8))
+        self.bench.xdo("windowfocus", self.xid)
+
+    def close(self):
+        """Escape, as the user would; killed if that does not end it."""
+        if self.alive():
+            try:
+                self.focus()
+                self.bench.xdo("key", "Escape")
+                self.proc.wait(15)
+            except (subprocess.SubprocessError, KeyError, ValueError):
+                pass
+        self.kill()
+
+    def kill(self):
+        if self.alive():
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.proc.wait(30)
+        if self.proc.stdout:
+            self.proc.stdout.close()
+        if self in self.bench.programs:
+            self.bench.programs.remove(self)
+
+
+class Watch:
+    """xwatch names: every caption the window gets, and other windows coming and going."""
+
+    def __init__(self, bench, xid):
+        self.bench = bench
+        self.proc = subprocess.Popen([str(bench.a.xwatch), "names", xid, "--timeout", "3600"], env=bench.env,
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                     text=True, errors="replace")
+        self.events = []            # (kind, ns, text)
+        self.lock = threading.Lock()
+        self.ready = threading.Event()
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+        if not self.ready.wait(20):
+            raise RuntimeError("xwatch names did not start")
+
+    def _read(self):
+        for line in self.proc.stdout:
+            kind, _, rest = line.rstrip("\n").partition(" ")
+            ns, _, text = rest.partition(" ")
+            if kind == "ready":
+                self.first = text
+                self.ready.set()
+                continue
+            if kind in ("name", "map", "unmap"):
+                with self.lock:
+                    self.events.append((kind, int(ns), text))
+
+    def snapshot(self):
+        with self.lock:
+            return list(self.events)
+
+    def name_at(self, t):
+        """The caption the window had at time t."""
+        before = [text for kind, ns, text in self.snapshot() if kind == "name" and ns < t]
+        return before[-1] if before else self.first
+
+    def names_since(self, t):
+        return [(ns, text) for kind, ns, text in self.snapshot() if kind == "name" and ns >= t]
+
+    def wait_quiet(self, quiet_s, limit_s):
+        """Until nothing happened for quiet_s; the time of the last event (or None)."""
+        end = time.monotonic() + limit_s
+        while time.monotonic() < end:
+            ev = self.snapshot()
+            last = ev[-1][1] if ev else 0
+            if (now_ns() - last) / 1e9 >= quiet_s:
+                return last
+            time.sleep(0.1)
+        return None
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.thread.join(10)
+        if self in self.bench.watches:
+            self.bench.watches.remove(self)
+
+
+# ---------------------------------------------------------------- the measurements
+
+def winpath(p):
+    return "Z:" + str(p).replace("/", "\\")
+
+
+def caption_bytes(state):
+    return bytes.fromhex(state["main"]["caption"]) if state and state.get("main") else None
+
+
+def step_of(text):
+    m = STEP_RE.search(text)
+    return int(m.group(1)) if m else None
+
+
+def measure_startup(bench, image, rounds):
+    viewer_args = [winpath(image)]
+    disk = "BENCH 144"
+
+    def viewer():
+        p = bench.launch(bench.a.viewer, viewer_args, disk, image.parent)
+        state = bench.probe()
+        lines = len(state["main"]["list"]["lines"]) if state.get("main") else -1
+        if disk.encode() not in (caption_bytes(state) or b"") or lines != 144:
+            raise RuntimeError("the viewer does not show the image: caption %r, %d lines" %
+                               (caption_bytes(state), lines))
+        p.close()
+        return p
+
+    def minimal():
+        p = bench.launch(bench.a.minimal, [], MINIMAL_TITLE, image.parent)
+        p.close()
+        return p
+
+    log("\n== 1. start-up until the window shows the image: %d rounds each, alternating ==" % rounds)
+    for _ in range(2):                       # warm the caches and the session once
+        viewer()
+        minimal()
+    shown, mapped, bare = [], [], []
+    for r in range(rounds):
+        order = (minimal, viewer) if r % 2 == 0 else (viewer, minimal)
+        for f in order:
+            p = f()
+            if f is viewer:
+                shown.append(p.match_ms)
+                mapped.append(p.map_ms)
+            else:
+                bare.append(p.match_ms)
+            time.sleep(0.3)
+        log("  round %2d: viewer mapped %7.1f ms, image shown %7.1f ms; minimal window mapped %7.1f ms" %
+            (r + 1, mapped[-1], shown[-1], bare[-1]))
+    return {"shown": shown, "mapped": mapped, "minimal": bare}
+
+
+def measure_memory_144(bench, image):
+    log("\n== 2. memory ==")
+    p = bench.launch(bench.a.viewer, [winpath(image)], "BENCH 144", image.parent)
+    time.sleep(1.0)                          # painted and idle
+    viewer = bench.memory(p, VIEWER_CLASS)
+    p.close()
+    q = bench.launch(bench.a.minimal, [], MINIMAL_TITLE, image.parent)
+    time.sleep(1.0)
+    minimal = bench.memory(q, MINIMAL_CLASS)
+    q.close()
+    return viewer, minimal
+
+
+def hold(bench, program, watch, seconds=None, until_step=None, limit_s=900):
+    """Return held down for seconds, or until the caption shows until_step
+    (or a later one); then let go and wait for the window to settle. Both
+    times are taken before xdotool is started: no press comes before down,
+    and a step after up may still be one of a press during xdotool's start,
+    which counts against the program."""
+    program.focus()
+    down = now_ns()
+    bench.xdo("keydown", "Return")
+    try:
+        if seconds is not None:
+            time.sleep(seconds)
+        else:
+            end = time.monotonic() + limit_s
+            while time.monotonic() < end:
+                names = watch.names_since(down)
+                if names and (step_of(names[-1][1]) or 0) >= until_step:
+                    break
+                time.sleep(0.002)
+    finally:
+        up = now_ns()
+        bench.xdo("keyup", "Return")
+    # Left-over presses at the folder's end open and close notices, each close
+    # costing Wine about 2 s without a window manager: a minute at most.
+    last = watch.wait_quiet(3.0, 60)
+    if last is None:
+        log("    (still busy a minute after key up)")
+        last = watch.snapshot()[-1][1]
+    return down, up, last
+
+
+def report_hold(title, watch, down, up, last, repeat):
+    start_step = step_of(watch.name_at(down))
+    events = [e for e in watch.snapshot() if e[1] >= down]
+    names = [(ns, t) for k, ns, t in events if k == "name"]
+    during = [n for n in names if n[0] <= up]
+    after = [n for n in names if n[0] > up]
+    maps_during = [e for e in events if e[0] == "map" and e[1] <= up]
+    maps_after = [e for e in events if e[0] == "map" and e[1] > up]
+    held_s = (up - down) / 1e9
+    delay, interval = repeat
+    presses = 1 + max(0, math.floor((held_s * 1000 - delay) / interval))
+    end_step = step_of(names[-1][1]) if names else start_step
+    # Every caption set is one step, so the steps went through consecutive
+    # images when their number equals the distance covered.
+    consecutive = len(names) == end_step - start_step
+    per_second = [0] * (int(held_s) + 1)
+    for ns, _ in during:
+        per_second[min(len(per_second) - 1, int((ns - down) // 1_000_000_000))] += 1
+    # The rate once the key repeats: from the first repeated press on.
+    rate = (len(during) - 2) / ((during[-1][0] - during[1][0]) / 1e9) if len(during) > 3 else float("nan")
+    settled_ms = (last - up) / 1e6 if (last and last > up) else 0.0
+    log("\n  %s" % title)
+    log("    key repeat: first after %d ms, then every %d ms; held %.2f s: about %d presses" %
+        (delay, interval, held_s, presses))
+    log("    image %d -> %d: %d steps while held, %d after key up; one step per image, in order: %s" %
+        (start_step, end_step, len(during), len(after), "yes" if consecutive else "NO"))
+    log("    steps in each second held: " + " ".join(str(n) for n in per_second))
+    log("    rate while held: %.1f steps/s" % rate)
+    log("    after key up: the last change %.0f ms later (%d caption changes, %d windows opened); "
+        "%d windows opened while held" % (settled_ms, len(after), len(maps_after), len(maps_during)))
+    return {"held_s": held_s, "presses": presses, "during": len(during), "after": len(after), "rate": rate,
+            "settled_ms": settled_ms, "start_step": start_step, "end_step": end_step, "consecutive": consecutive,
+            "maps_after": len(maps_after), "maps_during": len(maps_during)}
+
+
+def msgboxes(state):
+    return [d for d in state["dialogs"] if d["kind"] == "msgbox"]
+
+
+def measure_hold(bench, steps, count, usual_s):
+    log("\n== 3. Next held down (Return) in a folder of %d images ==" % count)
+    first = steps / "img00001.d64"
+    p = bench.launch(bench.a.viewer, [winpath(first)], "STEP 00001", steps)
+    log("  start-up in this folder until the first image shows: %.1f ms" % p.match_ms)
+    time.sleep(0.5)
+    before = bench.memory(p, VIEWER_CLASS)
+    watch = bench.watch(p.xid)
+
+    # One press first: the window has the keyboard.
+    p.focus()
+    t = now_ns()
+    bench.xdo("key", "Return")
+    deadline = time.monotonic() + 20
+    while not any(step_of(n) == 2 for _, n in watch.names_since(t)):
+        if time.monotonic() > deadline:
+            raise RuntimeError("the viewer did not take the Return key")
+        time.sleep(0.05)
+    watch.wait_quiet(1.0, 30)
+    runs = {}
+
+    # As a user holds the key: the usual repeat.
+    bench.repeat(*USUAL_REPEAT)
+    runs["usual"] = report_hold("usual repeat, held %g s:" % usual_s, watch,
+                                *hold(bench, p, watch, seconds=usual_s), USUAL_REPEAT)
+
+    # Keys quicker than the program takes them: how fast it can go, and how
+    # much it has left to do when the key is let go. Held for a fixed time,
+    # so that even with nothing done the presses stay short of the end.
+    fast_s = min(FAST_HOLD_S, (count - runs["usual"]["end_step"] - 500) * FAST_REPEAT[1] / 1000)
+    if fast_s >= 0.5:
+        bench.repeat(*FAST_REPEAT)
+        runs["fast"] = report_hold("fast repeat, held %.1f s:" % fast_s, watch,
+                                   *hold(bench, p, watch, seconds=fast_s), FAST_REPEAT)
+    # On through the folder at a rate the program keeps up with (well under
+    # what it just managed), and over the last images at the usual repeat,
+    # let go when the last image shows.
+    interval = USUAL_REPEAT[1]
+    managed = runs["fast"]["rate"] if "fast" in runs else float("nan")
+    if not math.isnan(managed):
+        interval = min(USUAL_REPEAT[1], max(THROUGH_MIN_INTERVAL, math.ceil(1000 / (0.6 * managed))))
+    through = (FAST_REPEAT[0], interval)
+    if step_of(watch.name_at(now_ns())) < count - 2 * END_APPROACH:
+        bench.repeat(*through)
+        runs["through"] = report_hold("repeat of %d/s, held until image %d showed:" %
+                                      (1000 // interval, count - END_APPROACH), watch,
+                                      *hold(bench, p, watch, until_step=count - END_APPROACH), through)
+    if step_of(watch.name_at(now_ns())) < count:
+        bench.repeat(*USUAL_REPEAT)
+        runs["end"] = report_hold("usual repeat, held until the last image showed:", watch,
+                                  *hold(bench, p, watch, until_step=count), USUAL_REPEAT)
+    bench.repeat(*USUAL_REPEAT)
+
+    state = bench.probe()
+    shown = caption_bytes(state) or b""
+    lines = len(state["main"]["list"]["lines"])
+    boxes = msgboxes(state)
+    at_end = (b"STEP %05d" % count) in shown and lines == 8
+    log("\n  after letting go at the end: caption %r, %d lines, %d message box(es)" %
+        (shown.decode("cp1252", "replace"), lines, len(boxes)))
+    left_over = len(boxes)
+    while boxes:                                 # presses that were still queued
+        bench.run(["wine", bench.a.probe, "press", IDOK], check=False)
+        time.sleep(0.5)
+        boxes = msgboxes(bench.probe())
+
+    # One more press at the end: the notice, closed with Return as a user would.
+    p.focus()
+    t = now_ns()
+    bench.xdo("key", "Return")
+    deadline = time.monotonic() + 20
+    while not any(k == "map" for k, ns, _ in watch.snapshot() if ns >= t) and time.monotonic() < deadline:
+        time.sleep(0.01)
+    maps = [ns for k, ns, _ in watch.snapshot() if k == "map" and ns >= t]
+    notice_ms = (maps[0] - t) / 1e6 if maps else float("nan")
+    boxes = msgboxes(bench.probe())
+    notice = bytes.fromhex(boxes[0]["text"]) if len(boxes) == 1 else None
+    log("  one more Return: %s after %.0f ms" % ("the notice %r" % notice.decode("cp1252") if notice else "no notice",
+                                                notice_ms))
+    if boxes:
+        left, top, right, bottom = boxes[0]["rect"]
+        bench.xdo("mousemove", str((left + right) // 2), str(top + 8))
+        bench.xdo("windowfocus", str(boxes[0]["xid"]))
+        bench.xdo("key", "Return")
+        deadline = time.monotonic() + 20
+        while msgboxes(bench.probe()) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        log("  Return closed it: %s" % ("yes" if not msgboxes(bench.probe()) else "NO"))
+    time.sleep(0.5)
+    after = bench.memory(p, VIEWER_CLASS)
+    watch.stop()
+    p.close()
+    return {"runs": runs, "through_interval": interval, "at_end": at_end, "left_over": left_over, "notice": notice,
+            "notice_ms": notice_ms}, before, after
+
+
+def mb(n):
+    return n / (1024 * 1024)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--viewer", type=Path, required=True)
+    ap.add_argument("--probe", type=Path, required=True)
+    ap.add_argument("--minimal", type=Path, required=True)
+    ap.add_argument("--memory", type=Path, required=True)
+    ap.add_argument("--xwatch", type=Path, required=True)
+    ap.add_argument("--prefix", type=Path, required=True)
+    ap.add_argument("--work", type=Path, required=True, help="a scratch folder, removed at the end")
+    ap.add_argument("--rounds", type=int, default=10)
+    ap.add_argument("--images", type=int, default=10000)
+    ap.add_argument("--hold", type=float, default=10.0, help="seconds Return is held at the usual repeat")
+    a = ap.parse_args()
+    for f in (a.viewer, a.probe, a.minimal, a.memory, a.xwatch):
+        if not f.is_file():
+            sys.exit("window_bench: %s is missing" % f)
+    for tool in ("Xvfb", "xdotool", "wine", "wineserver", "cc1541"):
+        if not shutil.which(tool):
+            sys.exit("window_bench: %s is missing: run scripts/setup.sh" % tool)
+
+    count = a.images
+    shutil.rmtree(a.work, ignore_errors=True)
+    a.work.mkdir(parents=True)
+    free = shutil.disk_usage(a.work).free
+    need = count * SHORT_SIZE + (1 << 30)
+    if free < need:
+        fewer = max(100, min(2000, (free - (1 << 30)) // SHORT_SIZE))
+        log("only %.1f GB free: %d images instead of %d" % (free / 1e9, fewer, count))
+        count = int(fewer)
+
+    bench = Bench(a)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    try:
+        log("making the images: one of 144 entries, %d short ones of %d bytes ..." % (count, SHORT_SIZE))
+        full, steps = make_images(a.work, count)
+        bench.start()
+        startup = measure_startup(bench, full, a.rounds)
+        mem144, mem_min = measure_memory_144(bench, full)
+        held, mem_before, mem_after = measure_hold(bench, steps, count, a.hold)
+    finally:
+        bench.close()
+        shutil.rmtree(a.work, ignore_errors=True)
+
+    size = a.viewer.stat().st_size
+    s_med, m_med, b_med = median(startup["shown"]), median(startup["mapped"]), median(startup["minimal"])
+    log("\n================ summary ================")
+    log("start-up (median of %d, from the command to the X window):" % a.rounds)
+    log("  Sektorskop.exe, window shows the 144-entry image: %7.1f ms  (min %.1f, max %.1f)" %
+        (s_med, min(startup["shown"]), max(startup["shown"])))
+    log("  Sektorskop.exe, window mapped:                    %7.1f ms" % m_med)
+    log("  minimal Win32 window, mapped:                     %7.1f ms  (min %.1f, max %.1f)" %
+        (b_med, min(startup["minimal"]), max(startup["minimal"])))
+    log("  ratio image shown / minimal window: %.2f   (mapped / minimal: %.2f; target <= 1.20)" %
+        (s_med / b_med, m_med / b_med))
+    (vs, vw), (ms, mw) = mem144, mem_min
+    log("memory (VmHWM of the Wine process = Windows' peak working set):")
+    log("  Sektorskop.exe showing 144 entries: peak %.1f MiB (Windows: %.1f MiB), now %.1f MiB" %
+        (mb(vs["VmHWM"]), mb(vw.get("peak_working_set", 0)), mb(vs["VmRSS"])))
+    log("  minimal Win32 window:               peak %.1f MiB (Windows: %.1f MiB)" %
+        (mb(ms["VmHWM"]), mb(mw.get("peak_working_set", 0))))
+    log("  the viewer's own share: %.1f MiB" % mb(vs["VmHWM"] - ms["VmHWM"]))
+    log("  %d-image folder: peak %.1f MiB at its first image, %.1f MiB after stepping through it" %
+        (count, mb(mem_before[0]["VmHWM"]), mb(mem_after[0]["VmHWM"])))
+    log("exe size: %d bytes = %.0f KB (target <= 512 KB)" % (size, size / 1024))
+    log("Next held down over %d images (%s):" % (count, "every step one image, in order" if all(
+        r["consecutive"] for r in held["runs"].values()) else "STEPS SKIPPED OR REPEATED"))
+    names = {"usual": "usual repeat, %gs" % a.hold, "fast": "fast repeat (500/s)",
+             "through": "on through (%d/s)" % (1000 // max(1, held["through_interval"])), "end": "usual, to the end"}
+    for key, r in held["runs"].items():
+        log("  %-22s %5d presses, %5d steps while held (%5.1f/s); after key up %3d steps, %d windows, "
+            "settled after %4.0f ms" % (names[key] + ":", r["presses"], r["during"], r["rate"], r["after"],
+                                         r["maps_after"], r["settled_ms"]))
+    log("  ended on the last image with its list: %s; message boxes from left-over presses: %d" %
+        ("yes" if held["at_end"] else "NO", held["left_over"]))
+    log("  one more Return at the end: %s (%.0f ms to the box)" %
+        ("the notice %r" % held["notice"].decode("cp1252") if held["notice"] else "NO notice",
+         held["notice_ms"]))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Measures the real Windows program under Wine, on a private Xvfb display:
+#   scripts/bench-window.sh [--rounds N] [--images N] [--hold S] [--fast-hold S]
+# 1. start-up until the window shows an image, against a minimal Win32 window
+#    program started the same way in the same Wine session (medians, ratio);
+# 2. peak memory showing a 144-entry image and after stepping through a
+#    folder, against the minimal program; the size of Sektorskop.exe;
+# 3. Return held down over a folder of 10 000 images (steps per second, and
+#    what is left to do after the key is let go).
+# Builds build/wbench-win (Release, as scripts/run.sh) and the helpers in
+# bench/win; the generated images are removed at the end. Takes a few minutes;
+# not part of the test command. The numbers vary from machine to machine and
+# with the machine's load: compare the ratios.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/setup.sh >/dev/null
+build=$root/build/wbench-win
+cmake -S . -B "$build" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)" --target Sektorskop sk_probe >/dev/null
+
+# The helpers: two Windows programs built as Sektorskop.exe is (static, GUI
+# subsystem for the window, stripped), and the native X watcher.
+helpers=$build/bench-win
+mkdir -p "$helpers"
+cxx=i686-w64-mingw32-g++-posix
+flags=(-std=c++20 -Os -s -static -static-libgcc -static-libstdc++ -Wl,--gc-sections -Wall -Wextra)
+"$cxx" "${flags[@]}" -mwindows -o "$helpers/minimal_window.exe" bench/win/minimal_window.cpp
+"$cxx" "${flags[@]}" -DPSAPI_VERSION=2 -D_WIN32_WINNT=0x0601 -o "$helpers/memory.exe" bench/win/memory.cpp
+cc -O2 -Wall -Wextra -o "$helpers/xwatch" bench/win/xwatch.c -lX11
+
+viewer=$(find "$build/ui" -name Sektorskop.exe -type f | head -n 1)
+probe=$(find "$build/tests" -name probe.exe -type f | head -n 1)
+[ -n "$viewer" ] && [ -n "$probe" ] || { echo "bench-window: Sektorskop.exe or probe.exe was not built" >&2; exit 1; }
+
+# The Wine prefix of this build folder, made on first use, and made anew when
+# the script that sets it up has changed since: the numbers are those of the
+# prefix every other run gets.
+if [ -e "$build/wineprefix/.sk-ready" ] && [ scripts/wine-run.sh -nt "$build/wineprefix/.sk-ready" ]; then
+  WINEPREFIX=$build/wineprefix wineserver -k 2>/dev/null || true
+  rm -rf "$build/wineprefix"
+fi
+SK_BUILD_DIR=$build scripts/wine-run.sh winepath -w / >/dev/null 2>&1
+
+exec python3 bench/win/window_bench.py \
+  --viewer "$viewer" --probe "$probe" \
+  --minimal "$helpers/minimal_window.exe" --memory "$helpers/memory.exe" --xwatch "$helpers/xwatch" \
+  --prefix "$build/wineprefix" --work "$build/bench-window-work" "$@"
