@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Measures the real Windows program under Wine, on a private Xvfb display:
-#   scripts/bench-window.sh [--rounds N] [--images N] [--hold S] [--fast-hold S]
-# 1. start-up until the window shows an image, against a minimal Win32 window
-#    program started the same way in the same Wine session (medians, ratio);
-# 2. peak memory showing a 144-entry image and after stepping through a
-#    folder, against the minimal program; the size of Sektorskop.exe;
-# 3. Return held down over a folder of 10 000 images (steps per second, and
-#    what is left to do after the key is let go).
+#   scripts/bench-window.sh [--rounds N] [--images N] [--hold S] [--viewer EXE]
+# 1. start-up until the window shows a 144-entry image, against a minimal
+#    Win32 window program started the same way in the same Wine session
+#    (N rounds each, alternating; medians and their ratio);
+# 2. peak memory showing that image and after stepping through a folder,
+#    against the minimal program; the size of Sektorskop.exe;
+# 3. Return held down through a folder of N images (default 10 000): for S
+#    seconds at the usual key repeat, 5 s at a fast one, on to the end;
+#    steps per second, and what is left to do after the key is let go.
 # Builds build/wbench-win (Release, as scripts/run.sh) and the helpers in
-# bench/win; the generated images are removed at the end. Takes a few minutes;
-# not part of the test command. The numbers vary from machine to machine and
-# with the machine's load: compare the ratios.
+# bench/win; --viewer measures another build of the program instead. The
+# generated images are removed at the end. Takes about three minutes; not
+# part of the test command. The times vary from machine to machine and with
+# the machine's load: compare the ratios.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
