@@ -6,9 +6,9 @@
    until its window is mapped, started the same way in the same Wine session;
 2. memory: the peak working set while showing a 144-entry image and after
    stepping through a folder, against the minimal program; the exe's size;
-3. Next held down: Return held over a folder of many images, at the usual
-   key repeat and at a fast one; steps per second and what is left to do
-   after the key is let go.
+3. Next held down: Return held through a folder of many images, at the
+   usual key repeat, at a fast one, and on to the end; steps per second and
+   what is left to do after the key is let go.
 
 Run by scripts/bench-window.sh, which builds everything this needs. Each
 figure comes from this one run; the times vary with the machine and its load.
@@ -35,7 +35,6 @@ VIEWER_CLASS = "TForm1"
 LAST_NOTICE = b"This is last .d64 file! "
 IDOK = 1
 
-IMAGE_SIZE = 174848
 SHORT_SIZE = 91392 + 2 * 256       # up to the end of the first directory sector
 DISK_NAME = 0x16590
 FIRST_DIR_SECTOR = 0x16600
@@ -302,6 +301,13 @@ class Watch:
         before = [text for kind, ns, text in self.snapshot() if kind == "name" and ns < t]
         return before[-1] if before else self.first
 
+    def last_name(self):
+        with self.lock:
+            for kind, _, text in reversed(self.events):
+                if kind == "name":
+                    return text
+        return self.first
+
     def names_since(self, t):
         return [(ns, text) for kind, ns, text in self.snapshot() if kind == "name" and ns >= t]
 
@@ -410,10 +416,7 @@ def hold(bench, program, watch, seconds=None, until_step=None, limit_s=900):
             time.sleep(seconds)
         else:
             end = time.monotonic() + limit_s
-            while time.monotonic() < end:
-                names = watch.names_since(down)
-                if names and (step_of(names[-1][1]) or 0) >= until_step:
-                    break
+            while time.monotonic() < end and (step_of(watch.last_name()) or 0) < until_step:
                 time.sleep(0.002)
     finally:
         up = now_ns()
