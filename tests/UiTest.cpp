@@ -50,7 +50,7 @@ std::vector<DialogCall> dialogs;
 std::string dialogAnswer;  // the chosen path; empty: the user cancels
 std::string dialogWandersTo;  // a folder the user browses to in the dialog
 
-BOOL AnswerOpenDialog(OPENFILENAMEA* settings) {
+BOOL WINAPI AnswerOpenDialog(OPENFILENAMEA* settings) {
   std::string filter;
   for (const char* p = settings->lpstrFilter; p && (p[0] || p[1]); ++p) filter += *p;
   if (settings->lpstrFilter) filter += std::string(2, '\0');
@@ -482,13 +482,18 @@ TEST_F(Forms, SurfaceOperationsChangeListCaptionAndLabel) {
   EXPECT_EQ(TextOf(main), " \"DISK\"  ID 2A");
   EXPECT_EQ(TextOf(Item(IDC_LABEL1)), "     name.d64");
 
-  // 21 rows fit in the list; a 22nd brings the vertical scroll bar.
+  // 21 rows fit in the list; a 22nd brings the vertical scroll bar, once
+  // the list is drawn again when the filling command has returned.
   auto scrollBar = [&] { return (GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL) != 0; };
   surface.ClearLines();
   for (int i = 0; i < 21; ++i) surface.AppendLine(filled);
+  Pump();
   EXPECT_FALSE(scrollBar());
-  surface.AppendLine(filled);
+  surface.ClearLines();
+  for (int i = 0; i < 22; ++i) surface.AppendLine(filled);
+  Pump();
   EXPECT_TRUE(scrollBar());
+  EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 22);
 }
 
 TEST_F(Forms, FirstShowOpensTheChosenImageWithTheDialogSettings) {

@@ -68,6 +68,27 @@ TForm1::TForm1()
   hints_.AddTool(Image1.Handle(), "Inforamtion About");
 }
 
+// An image replaces the whole list at once: the list stops drawing while it
+// is filled, and draws again once the command that shows the image returns
+// to the message loop (a posted message comes before the next key press).
+void TForm1::ClearLines() {
+  if (!listUpdating_) {
+    listUpdating_ = true;
+    ListBox1.BeginUpdate();
+    PostMessageA(Handle(), WM_LISTFILLED, 0, 0);
+  }
+  ListBox1.Clear();
+}
+
+LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_LISTFILLED) {
+    listUpdating_ = false;
+    ListBox1.EndUpdate();
+    return 0;
+  }
+  return Form::HandleMessage(msg, wParam, lParam);
+}
+
 std::vector<std::string> TForm1::FindFiles(const std::string& pattern) { return ::FindFiles(pattern); }
 
 void TForm1::ChangeDirectory(const std::string& dir) { ::ChangeDirectory(dir); }

@@ -26,7 +26,7 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   TForm1();
 
   // ViewerSurface
-  void ClearLines() override { ListBox1.Clear(); }
+  void ClearLines() override;
   void AppendLine(const std::string& line) override { ListBox1.Add(line); }
   void SetCaption(const std::string& text) override { SetWindowTextA(Handle(), text.c_str()); }
   void SetLabel(const std::string& text) override { Label1.SetText(text); }
@@ -70,8 +70,11 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
   bool OnMeasureItem(MEASUREITEMSTRUCT& item) override;
   int DefaultButtonId() const override { return IDC_BITBTN1; }
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  static constexpr UINT WM_LISTFILLED = WM_APP + 2;
+  bool listUpdating_ = false;
   win::Font font_;  // the form's font, used by the buttons
   win::Font listFont_;
   win::Font labelFont_;

@@ -7,9 +7,18 @@
 #include "ui/Links.h"
 #include "ui/Resources.h"
 #include "ui/Version.h"
+#include "win/SystemFunction.h"
 
 TForm2* Form2 = nullptr;
-ShellExecuteFunction ShellOpen = ShellExecuteA;
+namespace {
+HINSTANCE WINAPI ShellExecuteOnDemand(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder,
+                                      INT show) {
+  static const auto shellExecute = win::SystemFunction<ShellExecuteFunction>("shell32.dll", "ShellExecuteA");
+  return shellExecute(owner, verb, file, parameters, folder, show);
+}
+}  // namespace
+
+ShellExecuteFunction ShellOpen = ShellExecuteOnDemand;
 
 namespace {
 void OpenWebPage(const char* address) {

@@ -9,9 +9,6 @@
 namespace win {
 
 namespace {
-// Posted at the first show, so that the handler runs with the form on screen.
-constexpr UINT WM_FIRSTSHOW = WM_APP + 1;
-
 void RegisterFormClass(const char* className, int iconId, WNDPROC windowProc) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   WNDCLASSEXA existing{};
@@ -175,14 +172,13 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
     case WM_SHOWWINDOW:
+      // The form is about to appear: the handler runs first, so the form
+      // appears with what it shows (a dialog it opens comes up before it).
       if (wParam && !shownOnce_) {
         shownOnce_ = true;
-        PostMessageA(handle_, WM_FIRSTSHOW, 0, 0);
+        OnFirstShow();
       }
       break;
-    case WM_FIRSTSHOW:
-      OnFirstShow();
-      return 0;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {
         HWND focus = GetFocus();

@@ -61,7 +61,7 @@ class Form {
   }
 
   // Handlers.
-  virtual void OnFirstShow() {}  // once, after the form first became visible
+  virtual void OnFirstShow() {}  // once, just before the form first becomes visible
   virtual void OnCommand(int /*id*/, int /*code*/, HWND /*control*/) {}
   virtual void OnCancelKey() {}  // Esc, as the dialog keys report it
   virtual void OnClose();        // the main form ends the program; others hide

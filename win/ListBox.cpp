@@ -14,6 +14,11 @@ void ListBox::Create(HWND parent, int id, Bounds designBounds, int designRowHeig
                   WS_EX_CLIENTEDGE, designBounds);
 }
 
+void ListBox::EndUpdate() {
+  SendMessageA(handle_, WM_SETREDRAW, TRUE, 0);
+  RedrawWindow(handle_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
+}
+
 void ListBox::Add(std::string line) {
   for (char& c : line)
     if (c == '\0') c = ' ';

@@ -17,6 +17,10 @@ class ListBox : public Control {
   void Create(HWND parent, int id, Bounds designBounds, int designRowHeight, UINT codePage);
 
   void Clear() { SendMessageA(handle_, LB_RESETCONTENT, 0, 0); }
+  // Between these the list neither draws nor moves its scroll bar: filling a
+  // long directory line by line would otherwise redraw it once per line.
+  void BeginUpdate() { SendMessageA(handle_, WM_SETREDRAW, FALSE, 0); }
+  void EndUpdate();
   // A list box item is a C string: a zero byte of the line becomes a blank
   // rather than ending it there.
   void Add(std::string line);

@@ -2,10 +2,15 @@
 
 #include <vector>
 
+#include "win/SystemFunction.h"
+
 namespace win {
 
 namespace {
-BOOL PlatformOpenFileDialog(OPENFILENAMEA* settings) { return GetOpenFileNameA(settings); }
+BOOL WINAPI PlatformOpenFileDialog(OPENFILENAMEA* settings) {
+  static const auto getOpenFileName = SystemFunction<OpenFileFunction>("comdlg32.dll", "GetOpenFileNameA");
+  return getOpenFileName(settings);
+}
 }  // namespace
 
 OpenFileFunction ShowOpenFileDialog = PlatformOpenFileDialog;

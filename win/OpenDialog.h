@@ -9,7 +9,7 @@
 
 namespace win {
 
-using OpenFileFunction = BOOL (*)(OPENFILENAMEA* settings);
+using OpenFileFunction = BOOL(WINAPI*)(OPENFILENAMEA* settings);
 
 // GetOpenFileNameA unless a test has put its own function here.
 extern OpenFileFunction ShowOpenFileDialog;
