@@ -81,13 +81,10 @@ V Listed() {
 class BrowseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    home = fs::current_path();
-    fs::current_path(dir.Path());
     ImageNames.reset();
     CurrentIndex = 0;
     CurrentName.clear();
   }
-  void TearDown() override { fs::current_path(home); }
 
   // The text standing for the test folder in command lines and chosen paths.
   // On Windows it is the folder's real path, so those paths open the files.
@@ -126,8 +123,7 @@ class BrowseTest : public ::testing::Test {
     return name;
   }
 
-  TempDir dir;
-  fs::path home;
+  WorkFolder dir;
   FakePlatform fake;
 };
 

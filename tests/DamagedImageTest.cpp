@@ -129,10 +129,7 @@ ImageBuilder FullDirectory() {
 // bare, as Next and Back name them, and the label is known in advance.
 class DamagedImage : public ::testing::Test {
  protected:
-  void SetUp() override { fs::current_path(dir.Path()); }
-  void TearDown() override { fs::current_path(home); }
-  fs::path home = fs::current_path();
-  TempDir dir;
+  WorkFolder dir;
 };
 
 // --- Cut files ------------------------------------------------------------

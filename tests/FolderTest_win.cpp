@@ -37,17 +37,12 @@ TEST(NameSortKey, OrdersAsTheLocaleComparesWithoutCase) {
 
 class WinFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
-  }
+  // Read-only, hidden and system entries must be plain again to be removed.
   void TearDown() override {
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
       SetFileAttributesA(entry.path().string().c_str(), FILE_ATTRIBUTE_NORMAL);
-    std::filesystem::current_path(home);
   }
-  TempDir dir;
-  std::filesystem::path home;
+  WorkFolder dir;
 };
 
 TEST_F(WinFolder, ListsEntriesWhateverTheirAttributes) {

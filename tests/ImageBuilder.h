@@ -52,3 +52,18 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// A fresh folder that is the current directory while it lives, so that tests
+// open images by bare name as Next and Back do. The previous current
+// directory comes back before the folder is removed.
+class WorkFolder : public TempDir {
+ public:
+  WorkFolder() : home_(std::filesystem::current_path()) { std::filesystem::current_path(Path()); }
+  ~WorkFolder() {
+    std::error_code ec;
+    std::filesystem::current_path(home_, ec);
+  }
+
+ private:
+  std::filesystem::path home_;
+};

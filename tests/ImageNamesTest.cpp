@@ -94,14 +94,8 @@ TEST(ImageNames, AWholeLargeListingIsSortedAndDeduplicated) {
 // The real listing of a real folder, through the platform's own match and key.
 class FolderListing : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
-  }
-  void TearDown() override { std::filesystem::current_path(home); }
   void Put(const std::string& name) { ImageBuilder().Write(dir / name, 16); }
-  TempDir dir;
-  std::filesystem::path home;
+  WorkFolder dir;
 };
 
 TEST_F(FolderListing, ListsMatchingEntriesOfEveryKindInNameOrder) {

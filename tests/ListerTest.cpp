@@ -73,10 +73,7 @@ std::string Viewed(const std::string& path) {
 
 class Lister : public ::testing::Test {
  protected:
-  void SetUp() override { fs::current_path(dir.Path()); }
-  void TearDown() override { fs::current_path(home); }
-  fs::path home = fs::current_path();
-  TempDir dir;
+  WorkFolder dir;
 };
 
 TEST_F(Lister, PrintsEachImageAsTheViewerShowsItAndChangesNothing) {

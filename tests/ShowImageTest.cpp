@@ -23,17 +23,11 @@ std::string Line(std::uint8_t type, std::string_view name, std::uint16_t blocks)
 // when browsing, so the label is the same on every platform.
 class ShowImageTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
-  }
-  void TearDown() override { std::filesystem::current_path(home); }
   std::string Put(const ImageBuilder& image, std::size_t length = SIZE_MAX, const std::string& name = "disk.d64") {
     image.Write(dir / name, length);
     return name;
   }
-  TempDir dir;
-  std::filesystem::path home;
+  WorkFolder dir;
   RecordingSurface surface;
 };
 
