@@ -20,6 +20,7 @@ class ListingOnly : public BrowsePlatform {
   ViewerSurface& Surface() override { std::abort(); }
   std::vector<std::string> FindFiles(const std::string& pattern) override { return ::FindFiles(pattern); }
   void ChangeDirectory(const std::string& dir) override { ::ChangeDirectory(dir); }
+  std::string CurrentDirectory() override { return ::CurrentDirectory(); }
   std::string SortKey(const std::string& name) override { return ::NameSortKey(name); }
   bool ExecuteOpenDialog(std::string&) override { return false; }
   void ShowNotice(const std::string&) override {}

@@ -26,6 +26,7 @@ class ListingPlatform : public BrowsePlatform {
   ViewerSurface& Surface() override { std::abort(); }
   std::vector<std::string> FindFiles(const std::string& pattern) override { return ::FindFiles(pattern); }
   void ChangeDirectory(const std::string&) override { std::abort(); }
+  std::string CurrentDirectory() override { std::abort(); }
   std::string SortKey(const std::string& name) override { return NameSortKey(name); }
   bool ExecuteOpenDialog(std::string&) override { std::abort(); }
   void ShowNotice(const std::string&) override { std::abort(); }

@@ -1,5 +1,6 @@
 #include "browse/Browse.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "image/ShowImage.h"
@@ -28,14 +29,29 @@ void LookUpCurrentName(BrowsePlatform& platform) {
   CurrentIndex = position < 0 ? NotListed : static_cast<ImageIndex>(position);
 }
 
+bool StartsWithDrive(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
 // The folder part of a path, as a text to change to. A root keeps its
 // backslash: a bare "C:" would select drive C's current directory rather
 // than its root, and an empty text names no folder at all.
 std::string FolderText(std::string folder) {
-  const bool bareDrive = folder.size() == 2 && folder[1] == ':' &&
-                         ((folder[0] >= 'A' && folder[0] <= 'Z') || (folder[0] >= 'a' && folder[0] <= 'z'));
-  if (folder.empty() || bareDrive) folder += '\\';
+  if (folder.empty() || (folder.size() == 2 && StartsWithDrive(folder))) folder += '\\';
   return folder;
+}
+
+// Whether a path is taken from the current directory: it starts neither at
+// a root (\x, \\server\share) nor with a drive (C:).
+bool IsRelative(std::string_view path) {
+  if (!path.empty() && (path[0] == '\\' || path[0] == '/')) return false;
+  return !StartsWithDrive(path);
+}
+
+std::string JoinPath(const std::string& folder, const std::string& rest) {
+  if (folder.empty()) return rest;
+  return folder.back() == '\\' || folder.back() == '/' ? folder + rest : folder + '\\' + rest;
 }
 
 bool IsSeparator(char c) {
@@ -92,10 +108,18 @@ void FormShow(BrowsePlatform& platform, const std::vector<std::string>& params) 
   // them with single spaces rebuilds it, with one space more at the end.
   std::string commandPath;
   for (std::size_t i = 1; i < params.size(); ++i) commandPath += params[i] + ' ';
+  // A relative path with a folder in it names a place from the start folder;
+  // opened after the change into its folder it would be taken from there a
+  // second time. A bare name is opened before anything moves.
+  if (IsRelative(commandPath) && commandPath.find('\\') != std::string::npos)
+    commandPath = JoinPath(platform.CurrentDirectory(), commandPath);
   const std::size_t length = commandPath.size();
 
-  std::size_t dot = commandPath.find(".d64");
-  if (dot == std::string::npos) dot = commandPath.find(".D64");
+  // The extension is the one that ends the path: a folder's name may hold
+  // ".d64" too.
+  const std::size_t lower = commandPath.rfind(".d64");
+  const std::size_t upper = commandPath.rfind(".D64");
+  const std::size_t dot = lower == std::string::npos ? upper : upper == std::string::npos ? lower : std::max(lower, upper);
   const std::size_t slash =
       (dot == std::string::npos || dot == 0) ? std::string::npos : commandPath.rfind('\\', dot - 1);
 

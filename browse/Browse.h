@@ -21,6 +21,8 @@ class BrowsePlatform {
   virtual std::vector<std::string> FindFiles(const std::string& pattern) = 0;
   // Raises EInOutError on failure.
   virtual void ChangeDirectory(const std::string& dir) = 0;
+  // The current directory's full path; raises EInOutError on failure.
+  virtual std::string CurrentDirectory() = 0;
   // A key whose byte order is the user locale's case-insensitive name order.
   virtual std::string SortKey(const std::string& name) = 0;
   // The open-file dialog; true with the chosen file's full path, false when cancelled.

@@ -34,5 +34,6 @@ void FormatEntryLine(const DirEntry& entry, std::string& line);
 // The window caption for a disk: space, quoted 16-byte name, two spaces, 5-byte ID.
 std::string CaptionText(std::string_view diskName, std::string_view diskId);
 
-// The file name of a path with ".d64" as extension, centred by leading spaces.
+// The file name of a path (UTF-8) with ".d64" as extension, centred by
+// leading spaces.
 std::string MakeDisplayName(std::string_view path);

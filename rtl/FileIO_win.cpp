@@ -1,7 +1,9 @@
-// Windows backend: the failure codes are GetLastError's.
+// Windows backend: names go to the wide calls, so every file name works
+// whatever the ANSI code page; the failure codes are GetLastError's.
 #include <windows.h>
 
 #include "rtl/FileIO.h"
+#include "rtl/Unicode.h"
 
 namespace {
 [[noreturn]] void RaiseLastError() {
@@ -11,9 +13,15 @@ namespace {
 }  // namespace
 
 InFile::InFile(const std::string& path) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  HANDLE h = CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) RaiseLastError();
+  // A pipe or a console would wait for a writer or a person for ever: only
+  // files on a disk are read, as a folder is refused by the open itself.
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    throw EInOutError(ioAccessDenied);
+  }
   handle_ = h;
 }
 
@@ -40,12 +48,20 @@ std::size_t InFile::ReadSome(void* buffer, std::size_t n) {
 }
 
 void ChangeDirectory(const std::string& dir) {
-  if (!SetCurrentDirectoryA(dir.c_str())) RaiseLastError();
+  if (!SetCurrentDirectoryW(WidePath(dir).c_str())) RaiseLastError();
 }
 
 std::string CurrentDirectory() {
-  char buf[MAX_PATH + 1];
-  DWORD n = GetCurrentDirectoryA(sizeof buf, buf);
-  if (n == 0 || n > MAX_PATH) RaiseLastError();
-  return std::string(buf, n);
+  // The size asked for first includes the terminating zero; the folder may
+  // be longer than MAX_PATH.
+  std::wstring buffer(MAX_PATH + 1, L'\0');
+  for (;;) {
+    const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (n == 0) RaiseLastError();
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      return NarrowPath(buffer);
+    }
+    buffer.assign(n, L'\0');
+  }
 }

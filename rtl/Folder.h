@@ -4,14 +4,15 @@
 #include <string>
 #include <vector>
 
-// Names (no folder) of every entry of the current directory matching the
-// pattern, ignoring case, whatever its attributes: hidden, system and
+// Names (no folder, UTF-8) of every entry of the current directory matching
+// the pattern, ignoring case, whatever its attributes: hidden, system and
 // read-only entries and folders too; only "." and ".." are left out. The
 // match is the platform's own. A folder that cannot be listed gives no names.
 std::vector<std::string> FindFiles(const std::string& pattern);
 
 // A key whose byte order (as unsigned bytes) is the user locale's order of
 // names without regard to case; names that differ only in case have equal
-// keys. On Windows this is the locale's sort key; elsewhere an ASCII
-// lower-case copy, enough for the native tests.
+// keys, and other names never do. On Windows this is the locale's sort key
+// followed by the name in upper case; elsewhere an ASCII lower-case copy,
+// enough for the native tests.
 std::string NameSortKey(const std::string& name);

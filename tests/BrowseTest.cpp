@@ -44,6 +44,8 @@ class FakePlatform : public BrowsePlatform {
     current = dir;
     if (!it->second.real.empty()) fs::current_path(it->second.real);
   }
+  // The text of the start folder until a change names another one.
+  std::string CurrentDirectory() override { return current == StartFolder ? startText : current; }
   std::string SortKey(const std::string& name) override { return NameSortKey(name); }
   bool ExecuteOpenDialog(std::string& chosenPath) override {
     ++dialogs;
@@ -56,6 +58,7 @@ class FakePlatform : public BrowsePlatform {
   RecordingSurface surface;
   std::map<std::string, FakeFolder> folders;
   std::string current = StartFolder;
+  std::string startText;  // what CurrentDirectory gives for the start folder
   std::optional<std::string> chosen;  // the dialog's answer; none = cancelled
   int dialogs = 0;
   V changes, patterns, notices;
@@ -160,6 +163,16 @@ TEST_F(BrowseTest, CommandLineStart) {
   Image(Rooted("%\\disks\\Game.D64"), "UPPER");
   Image(Rooted("%\\disks\\games.prg"), "PRG");
   Image("games.d64", "BARE");
+  // Relative paths are taken from the start folder, which is %\start here.
+  fake.startText = Rooted("%\\start");
+  fake.folders[Rooted("%\\start\\..")].names = V{"x.d64", "up.d64"};
+  fake.folders[Rooted("%\\start\\sub")].names = V{"x.d64"};
+  fake.folders[Rooted("%\\my.d64s")].names = V{"b.d64", "a.d64"};
+  fake.folders[Rooted("%\\old.d64 disks")].names = V{"Game.D64"};
+  Image(Rooted("%\\start\\..\\up.d64"), "UP");
+  Image(Rooted("%\\start\\sub\\x.d64"), "SUB");
+  Image(Rooted("%\\my.d64s\\b.d64"), "IN D64S");
+  Image(Rooted("%\\old.d64 disks\\Game.D64"), "OLD UPPER");
   const std::map<std::string, V> listed = {
       {StartFolder, {"s1.d64", "s2.d64"}},
       {"%\\C64 disks", {"a.d64", "games.d64", "z.d64"}},
@@ -167,6 +180,10 @@ TEST_F(BrowseTest, CommandLineStart) {
       {"%\\disks", {"Game.D64", "x.d64"}},
       {"C:\\", {"x.d64"}},
       {"\\", {"y.d64"}},
+      {"%\\start\\..", {"up.d64", "x.d64"}},
+      {"%\\start\\sub", {"x.d64"}},
+      {"%\\my.d64s", {"a.d64", "b.d64"}},
+      {"%\\old.d64 disks", {"Game.D64"}},
   };
 
   const struct {
@@ -193,6 +210,11 @@ TEST_F(BrowseTest, CommandLineStart) {
       {"no extension", "%\\disks\\games.prg", {"%\\disks"}, "games.prg", NotListed, "%\\disks", "PRG"},
       {"bare name stays in the folder", "games.d64", {}, "games.d64", NotListed, "<start>", "BARE"},
       {"no extension, no folder", "games", {}, "games", NotListed, "<start>", "!File not found"},
+      {"relative path up", "..\\up.d64", {"%\\start\\.."}, "up.d64", 0, "%\\start\\..", "UP"},
+      {"relative path down", "sub\\x.d64", {"%\\start\\sub"}, "x.d64", 0, "%\\start\\sub", "SUB"},
+      {"a folder holding .d64", "%\\my.d64s\\b.d64", {"%\\my.d64s"}, "b.d64", 1, "%\\my.d64s", "IN D64S"},
+      {"a folder holding .d64, the file .D64", "%\\old.d64 disks\\Game.D64", {"%\\old.d64 disks"}, "Game.D64", 0,
+       "%\\old.d64 disks", "OLD UPPER"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

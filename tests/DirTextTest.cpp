@@ -108,6 +108,13 @@ TEST(DisplayName, CutsTheFolderNormalisesTheExtensionAndCentres) {
       {std::string(26, 'n') + ".d64", std::string(26, 'n') + ".d64"},   // 30 characters: no spaces
       {std::string(24, 'n') + ".d64", std::string(1, ' ') + std::string(24, 'n') + ".d64"},
       {std::string(60, 'n') + ".d64", std::string(60, 'n') + ".d64"},
+      // Names are UTF-8: the extension and the centring count characters.
+      {"C:\\Łukasz\\łódź.d64", std::string(11, ' ') + "łódź.d64"},
+      {"ゲーム.D64", std::string(12, ' ') + "ゲーム.d64"},
+      {"x.żół", std::string(13, ' ') + "x.d64"},
+      {"x.żółw", std::string(12, ' ') + "xw.d64"},
+      {"🎮🎮.d64", std::string(12, ' ') + "🎮🎮.d64"},
+      {"ąąąąąąąąąąąąąąąąąąąąąąąąąą.d64", "ąąąąąąąąąąąąąąąąąąąąąąąąąą.d64"},  // 30 characters
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

@@ -8,29 +8,55 @@
 
 #include "browse/ImageNames.h"
 #include "rtl/Folder.h"
+#include "rtl/Unicode.h"
 #include "tests/ImageBuilder.h"
 
 namespace {
 
 // The list orders by key, so the key must order as the locale compares.
+// Names are UTF-8, as the core holds them; the locale compares their UTF-16.
+// Where the locale calls two names equal, the key joins them only when they
+// are the same name in another letter case: other names are other files.
 TEST(NameSortKey, OrdersAsTheLocaleComparesWithoutCase) {
-  const std::vector<std::string> names = {
+  // Long enough for a key beyond the first buffer of the key function.
+  std::string longName;
+  for (int i = 0; i < 240; ++i) longName += "é";
+  std::vector<std::string> names = {
       "a.d64", "A.D64", "B.d64", "c.D64", "Z.d64", "zz.d64", "0.d64", "9.d64", "10.d64", "1a.d64",
       "a-b.d64", "ab.d64", "a'b.d64", "a b.d64", "a_b.d64", "a.b.d64", "a~b.d64", "co-op.d64",
       "coop.d64", "co'op.d64", "Co-Op.D64", "-x.d64", "'x.d64", "x-.d64", "!.d64", "#1.d64", "(1).d64",
-      "[a].d64", "{a}.d64", "$.d64", "+.d64", "=.d64", "@.d64", "^.d64", "\xC0.d64", "\xE0.d64",
-      "\xC1" "b.d64", "\xE1" "b.d64", "\xC9t\xE9.d64", "ete.d64", "\xE9t\xE9.d64", "\xC4rger.d64",
-      "Arger.d64", "\xDF.d64", "ss.d64", "\xD6l.d64", "\xF6l.d64", "\xFF.d64", "y.d64", "\xD1" "a.d64",
-      "na.d64", "\xE6.d64", "ae.d64", "\xF8.d64", "\xA0x.d64", "x.d64", "x.D64 ", "x.d64.d64", "x.d6",
+      "[a].d64", "{a}.d64", "$.d64", "+.d64", "=.d64", "@.d64", "^.d64", "À.d64", "à.d64",
+      "Áb.d64", "áb.d64", "Été.d64", "ete.d64", "été.d64", "Ärger.d64",
+      "Arger.d64", "ß.d64", "ss.d64", "Öl.d64", "öl.d64", "ÿ.d64", "y.d64", "Ña.d64",
+      "na.d64", "æ.d64", "ae.d64", "ø.d64", "\xC2\xA0x.d64", "x.d64", "x.D64 ", "x.d64.d64", "x.d6",
+      // Beyond the ANSI code page.
+      "lodz.d64", "łodz.d64", "Łodz.D64", "łódź.d64", "ゲーム.d64", "テスト.d64", "げーむ.d64", "Ωmega.d64",
+      "ωMEGA.d64", "straße.d64", "strasse.d64", "a\xC2\xAD" "b.d64", "ＡＢ.d64", "🎮.d64", "🎲.d64",
+      longName + "x.d64", longName + "y.d64", "É" + longName.substr(2) + "x.D64",
   };
   const auto sign = [](int c) { return c < 0 ? CSTR_LESS_THAN : c > 0 ? CSTR_GREATER_THAN : CSTR_EQUAL; };
+  {
+    const std::wstring wide = WidePath(longName);
+    ASSERT_GT(LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, wide.data(),
+                           static_cast<int>(wide.size()), nullptr, 0),
+              512);
+  }
   for (const auto& a : names) {
     const std::string ka = NameSortKey(a);
+    const std::wstring wa = WidePath(a);
     for (const auto& b : names) {
-      const int locale = CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
-                                        b.data(), static_cast<int>(b.size()));
+      const std::wstring wb = WidePath(b);
+      const int locale = CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, wa.data(), static_cast<int>(wa.size()),
+                                        wb.data(), static_cast<int>(wb.size()));
       ASSERT_NE(locale, 0);
-      EXPECT_EQ(sign(ka.compare(NameSortKey(b))), locale) << '"' << a << "\" vs \"" << b << '"';
+      const int keys = sign(ka.compare(NameSortKey(b)));
+      if (locale != CSTR_EQUAL) {
+        EXPECT_EQ(keys, locale) << '"' << a << "\" vs \"" << b << '"';
+      } else {
+        const bool sameName = CompareStringOrdinal(wa.data(), static_cast<int>(wa.size()), wb.data(),
+                                                   static_cast<int>(wb.size()), TRUE) == CSTR_EQUAL;
+        EXPECT_EQ(keys == CSTR_EQUAL, sameName) << '"' << a << "\" vs \"" << b << '"';
+      }
     }
   }
 }

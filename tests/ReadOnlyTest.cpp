@@ -142,6 +142,7 @@ class SessionPlatform : public BrowsePlatform {
   ViewerSurface& Surface() override { return surface; }
   std::vector<std::string> FindFiles(const std::string& pattern) override { return ::FindFiles(pattern); }
   void ChangeDirectory(const std::string& dir) override { ::ChangeDirectory(dir); }
+  std::string CurrentDirectory() override { return ::CurrentDirectory(); }
   std::string SortKey(const std::string& name) override { return NameSortKey(name); }
   bool ExecuteOpenDialog(std::string& chosenPath) override {
     chosenPath = chosen;

@@ -14,6 +14,7 @@
 
 #include "image/DirText.h"
 #include "rtl/FileIO.h"
+#include "rtl/Unicode.h"
 #include "tests/ImageBuilder.h"
 #include "ui/ControlIds.h"
 #include "ui/Resources.h"
@@ -50,16 +51,17 @@ std::vector<DialogCall> dialogs;
 std::string dialogAnswer;  // the chosen path; empty: the user cancels
 std::string dialogWandersTo;  // a folder the user browses to in the dialog
 
-BOOL WINAPI AnswerOpenDialog(OPENFILENAMEA* settings) {
-  std::string filter;
-  for (const char* p = settings->lpstrFilter; p && (p[0] || p[1]); ++p) filter += *p;
-  if (settings->lpstrFilter) filter += std::string(2, '\0');
-  dialogs.push_back({settings->hwndOwner, filter, settings->lpstrDefExt ? settings->lpstrDefExt : "",
-                     settings->Flags, settings->lpstrTitle != nullptr, settings->lpstrInitialDir != nullptr});
+BOOL WINAPI AnswerOpenDialog(OPENFILENAMEW* settings) {
+  std::wstring filter;
+  for (const wchar_t* p = settings->lpstrFilter; p && (p[0] || p[1]); ++p) filter += *p;
+  if (settings->lpstrFilter) filter += std::wstring(2, L'\0');
+  dialogs.push_back({settings->hwndOwner, NarrowPath(filter),
+                     settings->lpstrDefExt ? NarrowPath(settings->lpstrDefExt) : "", settings->Flags,
+                     settings->lpstrTitle != nullptr, settings->lpstrInitialDir != nullptr});
   // The platform's dialog moves the process into the folders it shows.
-  if (!dialogWandersTo.empty()) SetCurrentDirectoryA(dialogWandersTo.c_str());
+  if (!dialogWandersTo.empty()) SetCurrentDirectoryW(WidePath(dialogWandersTo).c_str());
   if (dialogAnswer.empty()) return FALSE;
-  lstrcpynA(settings->lpstrFile, dialogAnswer.c_str(), static_cast<int>(settings->nMaxFile));
+  lstrcpynW(settings->lpstrFile, WidePath(dialogAnswer).c_str(), static_cast<int>(settings->nMaxFile));
   return TRUE;
 }
 

@@ -2,6 +2,7 @@
 
 #include "rtl/FileIO.h"
 #include "rtl/Folder.h"
+#include "rtl/Unicode.h"
 #include "ui/Resources.h"
 #include "ui/Unit2.h"
 #include "win/MessageDialog.h"
@@ -93,26 +94,37 @@ std::vector<std::string> TForm1::FindFiles(const std::string& pattern) { return 
 
 void TForm1::ChangeDirectory(const std::string& dir) { ::ChangeDirectory(dir); }
 
+std::string TForm1::CurrentDirectory() { return ::CurrentDirectory(); }
+
+// The caption is the image's bytes. A window text ends at a zero byte, so a
+// zero in the disk name or ID shows as a blank, as in the list.
+void TForm1::SetCaption(const std::string& text) {
+  std::string caption = text;
+  for (char& c : caption)
+    if (c == '\0') c = ' ';
+  SetWindowTextA(Handle(), caption.c_str());
+}
+
 std::string TForm1::SortKey(const std::string& name) { return NameSortKey(name); }
 
 bool TForm1::ExecuteOpenDialog(std::string& chosenPath) {
   // The dialog moves the current directory into the folders the user looks
-  // at, even when it is cancelled; the browsing logic goes to the chosen
-  // file's folder itself, so a cancelled dialog must leave it where it was.
-  const std::string folder = CurrentDirectory();
-  if (!OpenDialog1.Execute(Handle())) {
-    ::ChangeDirectory(folder);
-    return false;
-  }
-  chosenPath = OpenDialog1.FileName;
-  return true;
+  // at, even when it is cancelled. The browsing logic goes to the chosen
+  // file's folder itself, and the list of names is the old folder's until
+  // it has: the folder goes back to where it was in either case, so that a
+  // failed change leaves both as they were.
+  const std::string folder = ::CurrentDirectory();
+  const bool chosen = OpenDialog1.Execute(Handle());
+  ::ChangeDirectory(folder);
+  if (chosen) chosenPath = OpenDialog1.FileName;
+  return chosen;
 }
 
 void TForm1::ShowNotice(const std::string& text) {
   win::MessageDlg(Handle(), text, "Information", MB_ICONINFORMATION | MB_OK);
 }
 
-void TForm1::FormShow() { ::FormShow(*this, SplitCommandLine(GetCommandLineA())); }
+void TForm1::FormShow() { ::FormShow(*this, SplitCommandLine(NarrowPath(GetCommandLineW()))); }
 
 void TForm1::FormKeyPress(char& key) {
   if (key == Esc) Close();

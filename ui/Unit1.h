@@ -28,13 +28,14 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   // ViewerSurface
   void ClearLines() override;
   void AppendLine(const std::string& line) override { ListBox1.Add(line); }
-  void SetCaption(const std::string& text) override { SetWindowTextA(Handle(), text.c_str()); }
-  void SetLabel(const std::string& text) override { Label1.SetText(text); }
+  void SetCaption(const std::string& text) override;
+  void SetLabel(const std::string& text) override { Label1.SetUnicodeText(text); }
 
   // BrowsePlatform
   ViewerSurface& Surface() override { return *this; }
   std::vector<std::string> FindFiles(const std::string& pattern) override;
   void ChangeDirectory(const std::string& dir) override;
+  std::string CurrentDirectory() override;
   std::string SortKey(const std::string& name) override;
   bool ExecuteOpenDialog(std::string& chosenPath) override;
   void ShowNotice(const std::string& text) override;

@@ -7,12 +7,14 @@
 #include "rtl/Errors.h"
 #include "win/Form.h"
 #include "win/MessageDialog.h"
+#include "win/SystemFunction.h"
 
 namespace win {
 
 Application App;
 
 void Application::Initialize() {
+  RestrictDllSearch();
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof controls;
   controls.dwICC = ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES;

@@ -13,7 +13,8 @@ class Form;
 
 class Application {
  public:
-  // Loads the common controls the forms use.
+  // Keeps DLLs to the system folder, then loads the common controls the
+  // forms use.
   void Initialize();
 
   // Caption of the error boxes.

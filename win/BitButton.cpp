@@ -35,14 +35,51 @@ LRESULT CALLBACK BitButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
   return CallWindowProcA(buttonProc, hwnd, msg, wParam, lParam);
 }
 
+// Draws one glyph of the bitmap with its transparent colour left out. Done
+// with a mask in plain GDI rather than TransparentBlt, whose DLL (msimg32)
+// is not one the system guards against a planted copy.
 void DrawGlyph(HDC dc, HBITMAP glyph, int index, int x, int y, int width, int height) {
   HDC source = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(source, glyph);
+  HGDIOBJ oldSource = SelectObject(source, glyph);
   BITMAP info{};
   GetObjectA(glyph, sizeof info, &info);
   const COLORREF transparent = GetPixel(source, 0, info.bmHeight - 1);
-  TransparentBlt(dc, x, y, width, height, source, index * width, 0, width, height, transparent);
-  SelectObject(source, old);
+  const int left = index * width;
+
+  // The mask: white where the glyph has the transparent colour, black elsewhere.
+  HDC maskDc = CreateCompatibleDC(dc);
+  HBITMAP mask = CreateBitmap(width, height, 1, 1, nullptr);
+  HGDIOBJ oldMask = SelectObject(maskDc, mask);
+  const COLORREF oldBack = SetBkColor(source, transparent);
+  BitBlt(maskDc, 0, 0, width, height, source, left, 0, SRCCOPY);
+  SetBkColor(source, oldBack);
+
+  // The glyph with black where it is transparent, laid over the
+  // background cut out where it is not.
+  HDC imageDc = CreateCompatibleDC(dc);
+  HBITMAP image = CreateCompatibleBitmap(dc, width, height);
+  HGDIOBJ oldImage = SelectObject(imageDc, image);
+  BitBlt(imageDc, 0, 0, width, height, source, left, 0, SRCCOPY);
+  const COLORREF oldText = SetTextColor(imageDc, RGB(255, 255, 255));
+  const COLORREF oldImageBack = SetBkColor(imageDc, RGB(0, 0, 0));
+  BitBlt(imageDc, 0, 0, width, height, maskDc, 0, 0, SRCAND);  // a mask bit of 1 takes the black
+  SetTextColor(imageDc, oldText);
+  SetBkColor(imageDc, oldImageBack);
+
+  const COLORREF destText = SetTextColor(dc, RGB(0, 0, 0));
+  const COLORREF destBack = SetBkColor(dc, RGB(255, 255, 255));
+  BitBlt(dc, x, y, width, height, maskDc, 0, 0, SRCAND);  // a mask bit of 1 keeps the background
+  SetTextColor(dc, destText);
+  SetBkColor(dc, destBack);
+  BitBlt(dc, x, y, width, height, imageDc, 0, 0, SRCPAINT);
+
+  SelectObject(imageDc, oldImage);
+  DeleteObject(image);
+  DeleteDC(imageDc);
+  SelectObject(maskDc, oldMask);
+  DeleteObject(mask);
+  DeleteDC(maskDc);
+  SelectObject(source, oldSource);
   DeleteDC(source);
 }
 }  // namespace

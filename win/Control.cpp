@@ -2,15 +2,30 @@
 
 #include <stdexcept>
 
+#include "rtl/Unicode.h"
+
 namespace win {
 
 void Control::Create(HWND parent, int id, const char* className, const char* text, DWORD style, DWORD exStyle,
-                     Bounds designBounds) {
+                     Bounds designBounds, bool unicode) {
   const Bounds b = Scale(designBounds);
-  handle_ = CreateWindowExA(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, b.left, b.top, b.width, b.height,
-                            parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
-                            nullptr);
+  const auto menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
+  if (unicode)
+    handle_ = CreateWindowExW(exStyle, WidePath(className).c_str(), text ? WidePath(text).c_str() : nullptr,
+                              WS_CHILD | WS_VISIBLE | style, b.left, b.top, b.width, b.height, parent, menu,
+                              GetModuleHandleW(nullptr), nullptr);
+  else
+    handle_ = CreateWindowExA(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, b.left, b.top, b.width,
+                              b.height, parent, menu, GetModuleHandleA(nullptr), nullptr);
   if (!handle_) throw std::runtime_error(std::string("Cannot create control ") + className);
+}
+
+void Control::SetUnicodeText(const std::string& text) { SetWindowTextW(handle_, WidePath(text).c_str()); }
+
+std::string Control::UnicodeText() const {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(handle_)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(handle_, text.data(), static_cast<int>(text.size()))));
+  return NarrowPath(text);
 }
 
 std::string Control::Text() const {

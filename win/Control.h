@@ -13,8 +13,12 @@ class Control {
  public:
   HWND Handle() const { return handle_; }
   int Id() const { return GetDlgCtrlID(handle_); }
+  // Texts as bytes of the ANSI code page.
   void SetText(const std::string& text) { SetWindowTextA(handle_, text.c_str()); }
   std::string Text() const;
+  // Texts as Unicode (UTF-8), such as file names: none is lost to the code page.
+  void SetUnicodeText(const std::string& text);
+  std::string UnicodeText() const;
   void SetFont(HFONT font) { SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
   HFONT Font() const { return reinterpret_cast<HFONT>(SendMessageA(handle_, WM_GETFONT, 0, 0)); }
   void Focus() { SetFocus(handle_); }
@@ -23,8 +27,10 @@ class Control {
 
  protected:
   // Creates the control at its designed place (scaled here) on the parent.
+  // A Unicode control keeps its text as UTF-16 whichever call sets it; an
+  // ANSI one keeps the bytes it is given.
   void Create(HWND parent, int id, const char* className, const char* text, DWORD style, DWORD exStyle,
-              Bounds designBounds);
+              Bounds designBounds, bool unicode = false);
 
   HWND handle_ = nullptr;
 };

@@ -2,13 +2,14 @@
 
 #include <vector>
 
+#include "rtl/Unicode.h"
 #include "win/SystemFunction.h"
 
 namespace win {
 
 namespace {
-BOOL WINAPI PlatformOpenFileDialog(OPENFILENAMEA* settings) {
-  static const auto getOpenFileName = SystemFunction<OpenFileFunction>("comdlg32.dll", "GetOpenFileNameA");
+BOOL WINAPI PlatformOpenFileDialog(OPENFILENAMEW* settings) {
+  static const auto getOpenFileName = SystemFunction<OpenFileFunction>("comdlg32.dll", "GetOpenFileNameW");
   return getOpenFileName(settings);
 }
 }  // namespace
@@ -17,20 +18,24 @@ OpenFileFunction ShowOpenFileDialog = PlatformOpenFileDialog;
 
 bool OpenDialog::Execute(HWND owner) {
   // Room for long paths; the dialog fails rather than cut a longer one.
-  std::vector<char> file(32768, '\0');
-  FileName.copy(file.data(), file.size() - 1);
-  // The filter needs a second zero after its last text: c_str() adds it.
-  OPENFILENAMEA settings{};
+  std::vector<wchar_t> file(32768, L'\0');
+  const std::wstring start = WidePath(FileName);
+  start.copy(file.data(), file.size() - 1);
+  // The filter's zeros convert as they are; the wide string adds the
+  // second zero after its last text.
+  const std::wstring filter = WidePath(Filter);
+  const std::wstring defaultExt = WidePath(DefaultExt);
+  OPENFILENAMEW settings{};
   settings.lStructSize = sizeof settings;
   settings.hwndOwner = owner;
-  settings.lpstrFilter = Filter.empty() ? nullptr : Filter.c_str();
+  settings.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
   settings.nFilterIndex = 1;
   settings.lpstrFile = file.data();
   settings.nMaxFile = static_cast<DWORD>(file.size());
-  settings.lpstrDefExt = DefaultExt.empty() ? nullptr : DefaultExt.c_str();
+  settings.lpstrDefExt = defaultExt.empty() ? nullptr : defaultExt.c_str();
   settings.Flags = Options;
   if (!ShowOpenFileDialog(&settings)) return false;
-  FileName = file.data();
+  FileName = NarrowPath(file.data());
   return true;
 }
 

@@ -1,5 +1,6 @@
 // The open-file dialog: settings, then Execute. The platform dialog is
 // reached through one replaceable function so that tests can answer it.
+// Names are Unicode: the dialog's wide form is used, and texts are UTF-8.
 #pragma once
 
 #include <windows.h>
@@ -9,9 +10,9 @@
 
 namespace win {
 
-using OpenFileFunction = BOOL(WINAPI*)(OPENFILENAMEA* settings);
+using OpenFileFunction = BOOL(WINAPI*)(OPENFILENAMEW* settings);
 
-// GetOpenFileNameA unless a test has put its own function here.
+// GetOpenFileNameW unless a test has put its own function here.
 extern OpenFileFunction ShowOpenFileDialog;
 
 class OpenDialog {

@@ -1,8 +1,6 @@
-// A function of a Windows system DLL that the program needs only when the
-// user asks for it (the open-file dialog, the shell). Loading the DLL on
-// first use keeps it, and everything it pulls in, out of the start-up.
-// Only the system folder is searched, never the current one, which is the
-// folder of the user's images.
+// Windows system DLLs, loaded from the system folder only. The program runs
+// inside folders of downloaded files, and its own file often lies among
+// them: a DLL of a system name planted there must never be loaded.
 #pragma once
 
 #include <windows.h>
@@ -12,9 +10,20 @@
 
 namespace win {
 
+// Makes the system folder the only place the process's later DLL loads
+// search, where the system can do so (Windows 8, or Windows 7 with update
+// KB2533623). Call first thing, before any DLL beyond the imports loads.
+void RestrictDllSearch();
+
+// Loads a system DLL by name from the system folder; nullptr on failure.
+HMODULE LoadSystemLibrary(const char* dll);
+
+// A function of a system DLL that the program needs only when the user asks
+// for it (the open-file dialog, the shell). Loading the DLL on first use
+// keeps it, and everything it pulls in, out of the start-up.
 template <class Function>
 Function SystemFunction(const char* dll, const char* name) {
-  HMODULE module = LoadLibraryExA(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HMODULE module = LoadSystemLibrary(dll);
   FARPROC function = module ? GetProcAddress(module, name) : nullptr;
   if (!function) throw std::runtime_error(std::string("Cannot load ") + name + " from " + dll);
   return reinterpret_cast<Function>(reinterpret_cast<void*>(function));

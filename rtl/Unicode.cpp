@@ -1,0 +1,110 @@
+#include "rtl/Unicode.h"
+
+#include <cstdint>
+
+namespace {
+constexpr char32_t Replacement = 0xFFFD;
+
+bool IsTrail(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Decodes the sequence at pos; returns its length in bytes (at least 1) and
+// the code point, or U+FFFD with length 1 for a byte that starts no valid
+// sequence. Surrogates are accepted as three-byte sequences (WTF-8).
+std::size_t Decode(std::string_view s, std::size_t pos, char32_t& cp) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[pos + i]); };
+  const std::size_t left = s.size() - pos;
+  const unsigned char b = at(0);
+  cp = Replacement;
+  if (b < 0x80) {
+    cp = b;
+    return 1;
+  }
+  std::size_t length;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    length = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    length = 3;
+    if (b == 0xE0) low = 0xA0;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    length = 4;
+    if (b == 0xF0) low = 0x90;
+    if (b == 0xF4) high = 0x8F;
+  } else {
+    return 1;
+  }
+  if (left < length || at(1) < low || at(1) > high) return 1;
+  for (std::size_t i = 2; i < length; ++i)
+    if (!IsTrail(at(i))) return 1;
+  char32_t value = b & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) value = value << 6 | (at(i) & 0x3F);
+  cp = value;
+  return length;
+}
+
+void Append(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | cp >> 6);
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | cp >> 12);
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | cp >> 18);
+    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+}  // namespace
+
+std::string Utf16ToUtf8(std::u16string_view units) {
+  std::string out;
+  out.reserve(units.size());
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char32_t u = units[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+      Append(out, 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+      ++i;
+    } else {
+      Append(out, u);  // a lone surrogate keeps its value
+    }
+  }
+  return out;
+}
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    char32_t cp;
+    pos += Decode(text, pos, cp);
+    if (cp >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(cp);
+    }
+  }
+  return out;
+}
+
+std::size_t Utf8Length(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size(); ++count) {
+    char32_t cp;
+    pos += Decode(text, pos, cp);
+  }
+  return count;
+}
+
+std::size_t Utf8Advance(std::string_view text, std::size_t pos, std::size_t n) {
+  for (; n > 0 && pos < text.size(); --n) {
+    char32_t cp;
+    pos += Decode(text, pos, cp);
+  }
+  return pos < text.size() ? pos : text.size();
+}

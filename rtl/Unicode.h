@@ -1,0 +1,39 @@
+// File names and paths are held as UTF-8 in the core and become UTF-16 only
+// where Windows is called. Windows names are sequences of 16-bit units that
+// need not be valid UTF-16 (a lone surrogate is a legal name), so the 8-bit
+// form is WTF-8: UTF-8 that also encodes a lone surrogate as its three
+// bytes. Every Windows name survives the round trip unchanged, and valid
+// UTF-16 gives plain UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// UTF-16 (or any 16-bit units) to WTF-8. A surrogate pair becomes one
+// four-byte sequence; a lone surrogate its own three bytes.
+std::string Utf16ToUtf8(std::u16string_view units);
+
+// WTF-8 to UTF-16. A byte that starts no valid sequence becomes U+FFFD, so
+// any byte string converts; what Utf16ToUtf8 made converts back exactly.
+std::u16string Utf8ToUtf16(std::string_view text);
+
+// The number of characters (code points) of UTF-8 text, the count by which
+// names are measured on screen; a stray byte counts as one.
+std::size_t Utf8Length(std::string_view text);
+
+// The byte position just after the first n characters from pos (or the end).
+std::size_t Utf8Advance(std::string_view text, std::size_t pos, std::size_t n);
+
+#ifdef _WIN32
+#include <wchar.h>
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide characters are UTF-16 units");
+// The same conversions with the Windows types.
+inline std::wstring WidePath(std::string_view text) {
+  std::u16string units = Utf8ToUtf16(text);
+  return {reinterpret_cast<const wchar_t*>(units.data()), units.size()};
+}
+inline std::string NarrowPath(std::wstring_view units) {
+  return Utf16ToUtf8({reinterpret_cast<const char16_t*>(units.data()), units.size()});
+}
+#endif
