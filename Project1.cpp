@@ -6,9 +6,9 @@
 #include "win/Application.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
-  win::App.Initialize();
   win::App.Title = "Sektorskop";
   try {
+    win::App.Initialize();
     Form1 = new TForm1;
     win::App.MainForm = Form1;
     Form2 = new TForm2(Form1->Handle());

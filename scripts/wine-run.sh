@@ -5,6 +5,7 @@
 #   SK_WINE_PREFIX    another prefix folder instead of <build>/wineprefix
 #   SK_WINE_GRAPHICS  "null": Wine's null display driver, for window tests
 #                     that need no X server
+#   SK_WINE_DLLOVERRIDES  more of Wine's DLL settings, such as "name=n,b"
 set -euo pipefail
 build_dir=${SK_BUILD_DIR:-$PWD}
 # ctest runs tests from inside the build tree: climb to the folder with CMakeCache.txt.
@@ -13,7 +14,7 @@ while [ ! -f "$build_dir/CMakeCache.txt" ] && [ "$build_dir" != / ]; do build_di
 export WINEPREFIX=${SK_WINE_PREFIX:-$build_dir/wineprefix}
 export WINEARCH=win32
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d${SK_WINE_DLLOVERRIDES:+;$SK_WINE_DLLOVERRIDES}"
 if [ "${SK_WINE_GRAPHICS:-}" = null ]; then unset DISPLAY WAYLAND_DISPLAY; fi
 if [ ! -f "$WINEPREFIX/.sk-ready" ]; then
   mkdir -p "$WINEPREFIX"

@@ -235,6 +235,19 @@ std::vector<int> TabOrder(HWND form, int steps) {
 
 // Places are given as left, top, width, height at 96 pixels per inch, the
 // resolution of the test session.
+// The tooltips and the themed look need the common controls of version 6,
+// which the program loads itself rather than imports. The system gives them
+// from the side-by-side assembly its manifest names (Wine's copy reports
+// itself as 5.81, so the assembly is what tells).
+TEST_F(Forms, CommonControlsOfVersionSixAreLoaded) {
+  HMODULE controls = GetModuleHandleW(L"comctl32.dll");
+  ASSERT_NE(controls, nullptr);
+  wchar_t path[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameW(controls, path, MAX_PATH), 0u);
+  CharLowerW(path);
+  EXPECT_NE(std::wstring(path).find(L"common-controls_6595b64144ccf1df_6."), std::wstring::npos) << NarrowPath(path);
+}
+
 TEST_F(Forms, MainWindowHasItsLayoutFontsAndHints) {
   ASSERT_EQ(win::ScreenDpi(), 96);
   EXPECT_EQ(ClassOf(main), "TForm1");
@@ -483,6 +496,17 @@ TEST_F(Forms, SurfaceOperationsChangeListCaptionAndLabel) {
   EXPECT_EQ(Form1->ListBox1.Item(1), "  2  \"A B\"  seq ");
   EXPECT_EQ(TextOf(main), " \"DISK\"  ID 2A");
   EXPECT_EQ(TextOf(Item(IDC_LABEL1)), "     name.d64");
+
+  // The caption is bytes of the image: a zero byte in the disk name or ID
+  // shows as a blank rather than ending it. The label is a file name,
+  // shown whatever the code page.
+  surface.SetCaption(std::string(" \"DI\0SK\"  I\0 2A", 15));
+  EXPECT_EQ(TextOf(main), " \"DI SK\"  I  2A");
+  const std::string name = "   łódź ゲーム 🎮.d64";
+  surface.SetLabel(name);
+  wchar_t label[64] = {};
+  GetWindowTextW(Item(IDC_LABEL1), label, 64);
+  EXPECT_EQ(NarrowPath(label), name);
 
   // 21 rows fit in the list; a 22nd brings the vertical scroll bar, once
   // the list is drawn again when the filling command has returned.

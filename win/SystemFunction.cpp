@@ -40,4 +40,15 @@ HMODULE LoadSystemLibrary(const char* dll) {
   return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
+HMODULE LoadOnDemandLibrary(const char* dll) {
+  // The file dialog's drawing loads msimg32 late (seen under Wine, whose
+  // late loads pass over the system-folder-only setting).
+  static const bool lateLoadsReady = [] {
+    for (const char* late : {"msimg32.dll"}) LoadSystemLibrary(late);
+    return true;
+  }();
+  (void)lateLoadsReady;
+  return LoadSystemLibrary(dll);
+}
+
 }  // namespace win

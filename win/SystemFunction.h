@@ -18,12 +18,17 @@ void RestrictDllSearch();
 // Loads a system DLL by name from the system folder; nullptr on failure.
 HMODULE LoadSystemLibrary(const char* dll);
 
-// A function of a system DLL that the program needs only when the user asks
-// for it (the open-file dialog, the shell). Loading the DLL on first use
-// keeps it, and everything it pulls in, out of the start-up.
+// Loads a system DLL that the program needs only when the user asks for it
+// (the open-file dialog, the shell), together with the DLLs that such
+// system DLLs load late, on first use: some loaders look for those beside
+// the program first, but take one of the same name that is loaded already.
+HMODULE LoadOnDemandLibrary(const char* dll);
+
+// A function of such a DLL. Loading the DLL on first use keeps it, and
+// everything it pulls in, out of the start-up.
 template <class Function>
 Function SystemFunction(const char* dll, const char* name) {
-  HMODULE module = LoadSystemLibrary(dll);
+  HMODULE module = LoadOnDemandLibrary(dll);
   FARPROC function = module ? GetProcAddress(module, name) : nullptr;
   if (!function) throw std::runtime_error(std::string("Cannot load ") + name + " from " + dll);
   return reinterpret_cast<Function>(reinterpret_cast<void*>(function));

@@ -1,9 +1,12 @@
 // Looks at the running viewer from outside, through standard window messages,
 // and prints what it finds as one JSON object on stdout. Texts are printed as
-// hex of their ANSI bytes so that a test can compare them byte for byte.
+// hex of their ANSI bytes so that a test can compare them byte for byte, and
+// those of controls also as hex of their UTF-8 ("utf8"), for file names.
 //
 //   probe state        the main window, the About box and every open dialog
 //   probe press ID     clicks button ID of the open message box
+//   probe choose HEX   types the path (hex of its UTF-8) into the open-file
+//                      dialog's name box and takes it with OK
 //
 // Another process gets list texts as UTF-16 whichever call it uses, so texts
 // are read with the wide calls and turned back into ANSI bytes here.
@@ -43,6 +46,31 @@ std::string Hex(const std::wstring& w) {
     out += digits[c & 15];
   }
   return out + "\"";
+}
+
+std::string HexUtf8(const std::wstring& w) {
+  std::string bytes;
+  if (!w.empty()) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
+    bytes.resize(n);
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), bytes.data(), n, nullptr, nullptr);
+  }
+  static const char digits[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out + "\"";
+}
+
+std::wstring FromHexUtf8(const char* hex) {
+  std::string bytes;
+  for (const char* p = hex; p[0] && p[1]; p += 2) bytes += static_cast<char>(std::strtol(std::string(p, 2).c_str(), nullptr, 16));
+  std::wstring w(bytes.size() + 1, L'\0');
+  int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), int(bytes.size()), w.data(), int(w.size()));
+  w.resize(n > 0 ? n : 0);
+  return w;
 }
 
 std::wstring Text(HWND h) {
@@ -94,7 +122,8 @@ std::string Control(HWND parent, int id) {
   RECT wr{};
   GetWindowRect(c, &wr);
   MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&wr), 2);
-  return "{\"class\":\"" + ClassOf(c) + "\",\"text\":" + Hex(Text(c)) + ",\"place\":" + Rect(wr) +
+  return "{\"class\":\"" + ClassOf(c) + "\",\"text\":" + Hex(Text(c)) + ",\"utf8\":" + HexUtf8(Text(c)) +
+         ",\"place\":" + Rect(wr) +
          ",\"visible\":" + (IsWindowVisible(c) ? "true" : "false") + "}";
 }
 
@@ -160,7 +189,9 @@ int State() {
     out += "null";
   }
   out += ",\"about\":";
-  out += f.about ? "{" + Common(f.about) + ",\"ok\":" + Control(f.about, IDOK) + "}" : "null";
+  out += f.about ? "{" + Common(f.about) + ",\"ok\":" + Control(f.about, IDOK) +
+                       ",\"idea\":" + Control(f.about, IDC_ABOUT_LABEL4) + "}"
+                 : "null";
   out += ",\"dialogs\":[";
   for (size_t i = 0; i < f.dialogs.size(); ++i) {
     HWND d = f.dialogs[i];
@@ -188,12 +219,27 @@ int Press(int id) {
   return 1;
 }
 
+int Choose(const char* hex) {
+  for (HWND d : FindAll().dialogs) {
+    if (std::string(DialogKind(d)) != "open") continue;
+    HWND box = GetDlgItem(d, kFileNameBox);
+    if (!box) box = GetDlgItem(d, kFileNameEdit);
+    SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(FromHexUtf8(hex).c_str()));
+    PostMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(d, IDOK)));
+    std::puts("{\"chosen\":true}");
+    return 0;
+  }
+  std::puts("{\"chosen\":false}");
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string cmd = argc > 1 ? argv[1] : "state";
   if (cmd == "state") return State();
   if (cmd == "press" && argc > 2) return Press(std::atoi(argv[2]));
-  std::fputs("usage: probe state | probe press ID\n", stderr);
+  if (cmd == "choose" && argc > 2) return Choose(argv[2]);
+  std::fputs("usage: probe state | probe press ID | probe choose HEX\n", stderr);
   return 2;
 }

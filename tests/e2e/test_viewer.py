@@ -9,6 +9,7 @@ show.
 
 Environment (set by ctest; see tests/e2e.cmake):
   SK_VIEWER      Sektorskop.exe         SK_PROBE    probe.exe
+  SK_STANDIN     a stand-in DLL that leaves a marker file when it is loaded
   SK_BUILD_DIR   the build folder (Wine prefix, work files, screenshots)
   SK_SOURCE_DIR  the source tree (scripts/wine-run.sh, scripts/make-samples.sh)
 """
@@ -24,6 +25,7 @@ from pathlib import Path
 
 VIEWER = Path(os.environ.get("SK_VIEWER", "Sektorskop.exe")).resolve()
 PROBE = Path(os.environ.get("SK_PROBE", "probe.exe")).resolve()
+STANDIN = Path(os.environ.get("SK_STANDIN", "standin.dll")).resolve()
 BUILD = Path(os.environ.get("SK_BUILD_DIR", ".")).resolve()
 SOURCE = Path(os.environ.get("SK_SOURCE_DIR", Path(__file__).resolve().parents[2])).resolve()
 WINE_RUN = SOURCE / "scripts" / "wine-run.sh"
@@ -80,12 +82,13 @@ def read_image(data):
 
 
 def display_name(path):
+    """The label's text for a path; lengths count characters, not bytes."""
     name = path.rsplit("\\", 1)[-1]
     dot = name.rfind(".")
     if dot >= 0:
         name = name[:dot] + name[dot + 4:]
     name += ".d64"
-    return (" " * max(0, 15 - len(name) // 2) + name).encode("cp1252")
+    return " " * max(0, 15 - len(name) // 2) + name
 
 
 def winpath(p):
@@ -128,8 +131,11 @@ class Desktop:
             number = r.readline().strip()
         if not number:
             raise RuntimeError("Xvfb did not start")
+        # Wine takes Unix names and arguments in the locale's character set:
+        # UTF-8, so that every name arrives whole (the ANSI code page stays 1252).
         self.env = dict(os.environ, DISPLAY=":" + number, SK_BUILD_DIR=str(BUILD),
-                        WINEPREFIX=str(BUILD / "wineprefix"), WINEDEBUG="-all")
+                        WINEPREFIX=str(BUILD / "wineprefix"), WINEDEBUG="-all",
+                        LC_ALL="C.UTF-8", LANG="C.UTF-8")
         # Another Wine session of this prefix would keep an older display: let it end first.
         try:
             self.run(["wineserver", "-w"], timeout=30, check=False)
@@ -189,7 +195,8 @@ class State:
 
     @property
     def label(self):
-        return self.b(self.main["label"]["text"])
+        """The label's text (a file name: Unicode)."""
+        return self.b(self.main["label"]["utf8"]).decode()
 
     def boxes(self, kind="msgbox"):
         return [d for d in self.dialogs if d["kind"] == kind]
@@ -249,9 +256,9 @@ class ViewerTest(unittest.TestCase):
 
     # -- driving
 
-    def start(self, args, cwd):
-        self.proc = subprocess.Popen([str(WINE_RUN), str(VIEWER)] + list(args), cwd=cwd,
-                                     env=DESKTOP.env, stdout=subprocess.DEVNULL,
+    def start(self, args, cwd, viewer=VIEWER, env=None):
+        self.proc = subprocess.Popen([str(WINE_RUN), str(viewer)] + list(args), cwd=cwd,
+                                     env=dict(DESKTOP.env, **(env or {})), stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
 
     def state(self):
@@ -345,8 +352,9 @@ class Expectations(unittest.TestCase):
             ("x.d6", " " * 13 + "x.d64"),
             ("GAMES", " " * 11 + "GAMES.d64"),
             ("a" * 26 + ".d64", "a" * 26 + ".d64"),
+            ("C:\\Łukasz\\ゲーム.D64", " " * 12 + "ゲーム.d64"),
         ):
-            self.assertEqual(display_name(path), want.encode(), path)
+            self.assertEqual(display_name(path), want, path)
 
     def test_entry_lines(self):
         entry = bytearray(32)
@@ -381,7 +389,7 @@ class BrowseFolder(ViewerTest):
             self.assertLessEqual(abs((left + right) - SCREEN[0]), 2, "centred across")
             self.assertLessEqual(abs((top + bottom) - SCREEN[1]), 2, "centred down")
             controls = {
-                "label": (main["label"], "Static", b"", [8, 272, 265, 289]),
+                "label": (main["label"], "Static", None, [8, 272, 265, 289]),
                 "picture": (main["image"], None, None, [117, 312, 150, 345]),
                 "Next": (main["buttons"][str(IDC_NEXT)], "Button", b"&Next", [168, 304, 251, 329]),
                 "Open": (main["buttons"][str(IDC_OPEN)], "Button", b"&Open", [16, 344, 97, 369]),
@@ -454,7 +462,7 @@ class CommandLine(ViewerTest):
                     s = self.wait_for(lambda s: s.box, "the error box", START)
                     self.assertEqual(s.box[0], b"Sektorskop")
                     self.assertIn(s.box[1], (b"File not found.", b"Invalid filename."))
-                    self.assertEqual((s.caption, s.lines, s.label), (b"Sektorskop", [], b""))
+                    self.assertEqual((s.caption, s.lines, s.label), (b"Sektorskop", [], ""))
                     s = self.close_box(s, s.box[1])
                 self.keys(s.main, "Escape")
                 self.wait_exit()
@@ -481,7 +489,7 @@ class OpenDialog(ViewerTest):
         # Cancelled: nothing is shown.
         self.keys(s.boxes("open")[0], "Escape")
         s = self.wait_for(lambda s: not s.dialogs, "the dialog to close")
-        self.assertEqual((s.caption, s.lines, s.label), (b"Sektorskop", [], b""))
+        self.assertEqual((s.caption, s.lines, s.label), (b"Sektorskop", [], ""))
 
         # Open again, type a name and take it with Return.
         self.keys(s.main, "alt+o")
@@ -522,7 +530,7 @@ class ReadErrors(ViewerTest):
         self.start([path], cwd=WORK)
         s = self.wait_for(lambda s: s.box, "the error box", START)
         self.assertEqual(s.box, (b"Sektorskop", b"File not found."))
-        self.assertEqual((s.caption, s.lines, s.label), (b"Sektorskop", [], b""))
+        self.assertEqual((s.caption, s.lines, s.label), (b"Sektorskop", [], ""))
         s = self.close_box(s, b"File not found.")
         self.keys(s.main, "Escape")
         self.wait_exit()
@@ -578,6 +586,150 @@ class AboutBox(ViewerTest):
 
         self.keys(s.main, "Escape")
         self.wait_exit()
+
+
+def sample_images():
+    """Sample images with different disk names, so that a caption tells which file is shown."""
+    return sorted((p for p in (WORK / "samples").iterdir() if p.suffix.lower() == ".d64"),
+                  key=lambda p: p.name.lower())
+
+
+class FileNames(ViewerTest):
+    """Names outside the ANSI code page (1252 here): each file is reached, none is
+    taken for another, whether the name is the file's, the folder's or both's."""
+
+    CASES = (
+        # (folder, its files); the first file is the one given on the command line
+        ("names in files", ("łodz.d64", "lodz.d64", "łódź.d64", "ゲーム.d64", "テスト.d64")),
+        ("Łukasz", ("games.d64", "Ærø.d64")),
+        ("ゲーム フォルダ", ("テスト.D64", "🎮 disk.d64", "plain.d64")),
+    )
+
+    def visit_all(self, s, files):
+        """Back to the first image, then Next to the last: every file once."""
+        by_caption = {read_image(f.read_bytes())[0]: f for f in files}
+        self.assertEqual(len(by_caption), len(files), "test images need different disk names")
+        while True:
+            self.keys(s.main, "alt+b")
+            s = self.wait_for(lambda t: t.box or t.caption != s.caption, "Back")
+            if s.box:
+                self.assertEqual(s.box, (b"Information", FIRST_NOTICE))
+                s = self.close_box(s, FIRST_NOTICE)
+                break
+        seen = []
+        while True:
+            image = by_caption.get(s.caption)
+            self.assertIsNotNone(image, f"an image of the folder is shown: {s.summary()}")
+            self.assert_shows(s, image, image.name)
+            seen.append(image)
+            self.keys(s.main, "Return")
+            s = self.wait_for(lambda t: t.box or t.caption != s.caption, "Next")
+            if s.box:
+                self.assertEqual(s.box, (b"Information", LAST_NOTICE))
+                s = self.close_box(s, LAST_NOTICE)
+                break
+        self.assertEqual(sorted(seen), sorted(files))
+        return s
+
+    def test_names_by_command_line_next_back_and_open(self):
+        pool = sample_images()
+        for folder_name, names in self.CASES:
+            with self.subTest(folder_name):
+                folder = WORK / "names" / folder_name
+                folder.mkdir(parents=True, exist_ok=True)
+                files = []
+                for name, sample in zip(names, pool):
+                    shutil.copy(sample, folder / name)
+                    files.append(folder / name)
+                first = files[0]
+                self.start([winpath(first)], cwd=WORK)
+                s = self.open_at(first, winpath(first) + " ", START)
+                s = self.visit_all(s, files)
+
+                # The Open dialog, given each name in turn.
+                for image in files:
+                    self.keys(s.main, "alt+o")
+                    self.wait_for(lambda t: t.boxes("open"), "the open-file dialog")
+                    DESKTOP.wine([str(PROBE), "choose", winpath(image).encode().hex()])
+                    s = self.open_at(image, image.name)
+                DESKTOP.screenshot("main-unicode-%d.png" % self.CASES.index((folder_name, names)), s.main["rect"])
+                self.keys(s.main, "Escape")
+                self.wait_exit()
+
+    def test_relative_paths_and_folders_holding_d64(self):
+        pool = sample_images()
+        base = WORK / "relative"
+        (base / "a" / "b" / "c").mkdir(parents=True, exist_ok=True)
+        d64s = WORK / "my.d64s"
+        d64s.mkdir(exist_ok=True)
+        (WORK / "old.d64 disks").mkdir(exist_ok=True)
+        for path, sample in ((base / "a" / "b" / "x.d64", pool[0]), (base / "a" / "b" / "y.d64", pool[1]),
+                             (d64s / "b.d64", pool[2]), (d64s / "c.d64", pool[3]),
+                             (WORK / "old.d64 disks" / "Game.D64", pool[4]),
+                             (WORK / "old.d64 disks" / "zz.d64", pool[5])):
+            shutil.copy(sample, path)
+        cases = (
+            # (start folder, the one parameter, the image shown, its neighbour in name order)
+            (base / "a" / "b" / "c", "..\\x.d64", base / "a" / "b" / "x.d64", base / "a" / "b" / "y.d64"),
+            (base / "a", "b\\x.d64", base / "a" / "b" / "x.d64", base / "a" / "b" / "y.d64"),
+            (WORK, winpath(d64s / "b.d64"), d64s / "b.d64", d64s / "c.d64"),
+            (WORK, winpath(WORK / "old.d64 disks" / "Game.D64"), WORK / "old.d64 disks" / "Game.D64",
+             WORK / "old.d64 disks" / "zz.d64"),
+        )
+        for cwd, param, image, neighbour in cases:
+            with self.subTest(param):
+                self.start([param], cwd=cwd)
+                s = self.open_at(image, param + " ", START)
+                # The folder is the image's: Next goes to its neighbour there.
+                self.keys(s.main, "Return")
+                s = self.open_at(neighbour, neighbour.name)
+                self.keys(s.main, "Escape")
+                self.wait_exit()
+
+
+class PlantedDlls(ViewerTest):
+    """Downloaded folders may hold DLLs named like the system's: none of them is
+    ever loaded, from the program's folder or from the image folder."""
+
+    PLANTED = ("msimg32", "comdlg32", "shell32", "uxtheme")
+
+    def test_system_dlls_come_from_the_system_folder(self):
+        app, images = WORK / "planted app", WORK / "planted images"
+        for folder in (app, images):
+            shutil.rmtree(folder, ignore_errors=True)
+            folder.mkdir()
+            for name in self.PLANTED:
+                shutil.copy(STANDIN, folder / (name + ".dll"))
+        shutil.copy(VIEWER, app / "Sektorskop.exe")
+        image = images / "x.d64"
+        shutil.copy(WORK / "samples" / "games.d64", image)
+
+        def loaded():
+            return sorted(str(p.relative_to(WORK)) for p in [*app.glob("*.loaded"), *images.glob("*.loaded")])
+
+        # Wine is told to prefer a DLL found on the search path to its own.
+        self.start([winpath(image)], cwd=images, viewer=app / "Sektorskop.exe",
+                   env={"SK_WINE_DLLOVERRIDES": ",".join(self.PLANTED) + "=n,b"})
+        try:
+            s = self.open_at(image, winpath(image) + " ", START)
+        except AssertionError:
+            self.assertEqual(loaded(), [], "a planted DLL kept the viewer from starting")
+            raise
+
+        # The About box and a credit link (the shell), then the Open dialog.
+        self.click(s.main, s.main["image"])
+        s = self.wait_for(lambda t: t.about_open, "the About box")
+        self.click(s.about, s.about["idea"])
+        self.keys(s.about, "Return")
+        s = self.wait_for(lambda t: not t.about_open and not t.main["style"] & WS_DISABLED, "the About box to close")
+        self.keys(s.main, "alt+o")
+        s = self.wait_for(lambda t: t.boxes("open"), "the open-file dialog")
+        self.keys(s.boxes("open")[0], "Escape")
+        s = self.wait_for(lambda t: not t.dialogs, "the dialog to close")
+        self.assert_shows(s, image, winpath(image) + " ")
+        self.keys(s.main, "Escape")
+        self.wait_exit()
+        self.assertEqual(loaded(), [])
 
 
 if __name__ == "__main__":
