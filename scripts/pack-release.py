@@ -64,10 +64,10 @@ def main():
 
     members = []    # (name, bytes, executable), in archive order
     for kind in ("file", "text"):
-        for spec in getattr(args, kind):
-            name, sep, path = spec.partition("=")
+        for arg in getattr(args, kind):
+            name, sep, path = arg.partition("=")
             if not sep or not name or not path:
-                sys.exit("pack-release: --%s wants NAME=PATH, not %r" % (kind, spec))
+                sys.exit("pack-release: --%s wants NAME=PATH, not %r" % (kind, arg))
             try:
                 data = Path(path).read_bytes()
             except OSError as e:
