@@ -8,6 +8,7 @@ packages=(
   g++-mingw-w64-i686
   googletest libgtest-dev libbenchmark-dev
   wine wine32:i386 fonts-wine
+  python3
   xvfb xdotool x11-utils imagemagick fonts-dejavu-core libx11-dev
   cc1541
 )
