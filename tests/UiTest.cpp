@@ -558,6 +558,26 @@ TEST_F(Forms, CancelledFirstDialogLeavesAnEmptyWindow) {
   EXPECT_TRUE(IsWindow(main));
 }
 
+// The dialog moves the process into the folders the user browses. When the
+// change into the chosen file's folder then fails, the folder and the list
+// of names are both still the old ones, so Next goes on where it was.
+TEST_F(Forms, AFailedChangeAfterTheDialogKeepsTheFolderAndTheList) {
+  OpenMiddleOfThree();
+  const std::string before = CurrentDirectory();
+  std::filesystem::create_directory(dir_ / "elsewhere");
+  dialogWandersTo = (dir_ / "elsewhere").string();
+  dialogAnswer = (dir_ / "missing" / "x.d64").string();
+  AltKey(main, 'o');
+  Pump();
+  dialogWandersTo.clear();
+  ASSERT_EQ(messageBoxes.size(), 1u);
+  EXPECT_EQ(messageBoxes[0].caption, "Sektorskop");
+  EXPECT_EQ(CurrentDirectory(), before);
+  EXPECT_EQ(TextOf(main), CaptionOf("SECOND", DefaultId));
+  Form1->BitBtn1Click();
+  EXPECT_EQ(TextOf(main), CaptionOf("THIRD", DefaultId));
+}
+
 // Enter presses the focused button, or Next from anywhere else; Alt with an
 // underlined letter presses its button and leaves the focus where it was, so
 // that a later Enter still runs Next.
