@@ -32,28 +32,13 @@ const char* DialogKind(HWND d) {
   return "other";
 }
 
-std::string Hex(const std::wstring& w) {
+// The text as a JSON string of the hex of its bytes in a code page.
+std::string Hex(const std::wstring& w, UINT codePage = CP_ACP) {
   std::string bytes;
   if (!w.empty()) {
-    int n = WideCharToMultiByte(CP_ACP, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
+    int n = WideCharToMultiByte(codePage, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
     bytes.resize(n);
-    WideCharToMultiByte(CP_ACP, 0, w.data(), int(w.size()), bytes.data(), n, nullptr, nullptr);
-  }
-  static const char digits[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out + "\"";
-}
-
-std::string HexUtf8(const std::wstring& w) {
-  std::string bytes;
-  if (!w.empty()) {
-    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
-    bytes.resize(n);
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), bytes.data(), n, nullptr, nullptr);
+    WideCharToMultiByte(codePage, 0, w.data(), int(w.size()), bytes.data(), n, nullptr, nullptr);
   }
   static const char digits[] = "0123456789abcdef";
   std::string out = "\"";
@@ -122,7 +107,7 @@ std::string Control(HWND parent, int id) {
   RECT wr{};
   GetWindowRect(c, &wr);
   MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&wr), 2);
-  return "{\"class\":\"" + ClassOf(c) + "\",\"text\":" + Hex(Text(c)) + ",\"utf8\":" + HexUtf8(Text(c)) +
+  return "{\"class\":\"" + ClassOf(c) + "\",\"text\":" + Hex(Text(c)) + ",\"utf8\":" + Hex(Text(c), CP_UTF8) +
          ",\"place\":" + Rect(wr) +
          ",\"visible\":" + (IsWindowVisible(c) ? "true" : "false") + "}";
 }
