@@ -99,17 +99,19 @@ class FolderListing : public ::testing::Test {
 };
 
 TEST_F(FolderListing, ListsMatchingEntriesOfEveryKindInNameOrder) {
-  for (const char* name : {"c.D64", "a.d64", "B.d64", "notes.txt", "a.d64.bak", "d64", "x.d6"}) Put(name);
+  // Zork: Z is the last letter the key folds to lower case.
+  for (const char* name : {"c.D64", "Zork.d64", "a.d64", "B.d64", "zap.D64", "notes.txt", "a.d64.bak", "d64", "x.d6"})
+    Put(name);
   std::filesystem::create_directory(dir / "x.d64");
   std::filesystem::create_directory(dir / "sub");
-  V expected = {"a.d64", "B.d64", "c.D64", "x.d64"};
+  V expected = {"a.d64", "B.d64", "c.D64", "x.d64", "zap.D64", "Zork.d64"};
 #ifndef _WIN32
   // A hidden file, and names that differ only in case, which only a
   // case-sensitive file system can hold side by side.
   Put(".hidden.d64");
   Put("Dup.d64");
   Put("DUP.D64");
-  expected = {".hidden.d64", "a.d64", "B.d64", "c.D64", "Dup.d64", "x.d64"};
+  expected = {".hidden.d64", "a.d64", "B.d64", "c.D64", "Dup.d64", "x.d64", "zap.D64", "Zork.d64"};
 #endif
 
   for (const char* pattern : {"*.d64", "*.D64"}) {
@@ -130,6 +132,7 @@ TEST_F(FolderListing, ListsMatchingEntriesOfEveryKindInNameOrder) {
     list.Add("A.D64", NameSortKey);
     EXPECT_EQ(Names(list), expected);
     EXPECT_EQ(list.Find("C.d64", NameSortKey), std::find(expected.begin(), expected.end(), "c.D64") - expected.begin());
+    EXPECT_EQ(list.Find("ZORK.D64", NameSortKey), static_cast<std::ptrdiff_t>(expected.size()) - 1);
     EXPECT_EQ(list.Find("y.d64", NameSortKey), -1);
   }
 }
