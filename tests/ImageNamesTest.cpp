@@ -46,6 +46,32 @@ TEST(ImageNames, SortsWithoutCaseAndKeepsTheFirstOfEqualNames) {
   EXPECT_EQ(list.Find("a.d64", Lower), -1);
 }
 
+TEST(ImageNames, AListingMergesIntoWhatIsThere) {
+  const struct {
+    V present;  // added one by one before
+    V listing;
+    V merged;
+  } cases[] = {
+      {{"b", "c", "f", "g"}, {"h", "a", "e", "d"}, {"a", "b", "c", "d", "e", "f", "g", "h"}},  // runs of each
+      {{"x", "y"}, {"b", "a"}, {"a", "b", "x", "y"}},                                 // all before
+      {{"a"}, {"z", "y"}, {"a", "y", "z"}},                                           // all after
+      {{"B", "d"}, {"b", "D", "c"}, {"B", "c", "d"}},            // an equal key present keeps the old name
+      {{"m"}, {"x", "X", "a", "A", "x"}, {"a", "m", "x"}},       // the first of equal names in the listing
+      {{"c", "E"}, {"e", "d", "D", "E", "f", "C", "cc"}, {"c", "cc", "d", "E", "f"}},  // both at once
+      {{"a", "z"}, {"Z", "zz", "A"}, {"a", "z", "zz"}},          // equal to the first and the last
+      {{"a", "b"}, {}, {"a", "b"}},
+  };
+  for (const auto& c : cases) {
+    ImageNameList list;
+    for (const auto& name : c.present) list.Add(name, Lower);
+    list.AddAll(c.listing, Lower);
+    SCOPED_TRACE(::testing::PrintToString(c.listing));
+    EXPECT_EQ(Names(list), c.merged);
+    for (std::size_t i = 0; i < c.merged.size(); ++i)
+      EXPECT_EQ(list.Find(c.merged[i], Lower), static_cast<std::ptrdiff_t>(i)) << c.merged[i];
+  }
+}
+
 TEST(ImageNames, FindGivesThePositionOrMinusOne) {
   ImageNameList list;
   EXPECT_EQ(list.Find("a.d64", Lower), -1);
