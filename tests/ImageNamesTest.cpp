@@ -52,13 +52,17 @@ TEST(ImageNames, AListingMergesIntoWhatIsThere) {
     V listing;
     V merged;
   } cases[] = {
-      {{"b", "c", "f", "g"}, {"h", "a", "e", "d"}, {"a", "b", "c", "d", "e", "f", "g", "h"}},  // runs of each
-      {{"x", "y"}, {"b", "a"}, {"a", "b", "x", "y"}},                                 // all before
-      {{"a"}, {"z", "y"}, {"a", "y", "z"}},                                           // all after
-      {{"B", "d"}, {"b", "D", "c"}, {"B", "c", "d"}},            // an equal key present keeps the old name
-      {{"m"}, {"x", "X", "a", "A", "x"}, {"a", "m", "x"}},       // the first of equal names in the listing
-      {{"c", "E"}, {"e", "d", "D", "E", "f", "C", "cc"}, {"c", "cc", "d", "E", "f"}},  // both at once
-      {{"a", "z"}, {"Z", "zz", "A"}, {"a", "z", "zz"}},          // equal to the first and the last
+      // Runs of each side, all before, all after.
+      {{"b", "c", "f", "g"}, {"h", "a", "e", "d"}, {"a", "b", "c", "d", "e", "f", "g", "h"}},
+      {{"x", "y"}, {"b", "a"}, {"a", "b", "x", "y"}},
+      {{"a"}, {"z", "y"}, {"a", "y", "z"}},
+      // An equal key present keeps the old name; of equal names in the
+      // listing the first one counts; both at once.
+      {{"B", "d"}, {"b", "D", "c"}, {"B", "c", "d"}},
+      {{"m"}, {"x", "X", "a", "A", "x"}, {"a", "m", "x"}},
+      {{"c", "E"}, {"e", "d", "D", "E", "f", "C", "cc"}, {"c", "cc", "d", "E", "f"}},
+      // Equal to the first and to the last name present; nothing to add.
+      {{"a", "z"}, {"Z", "zz", "A"}, {"a", "z", "zz"}},
       {{"a", "b"}, {}, {"a", "b"}},
   };
   for (const auto& c : cases) {
