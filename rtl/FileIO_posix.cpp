@@ -1,6 +1,7 @@
-// POSIX backend, for the native tests and the fuzzer: errno is mapped to the
-// codes Windows would give, and trailing spaces of a name are ignored as the
-// Windows file system ignores them.
+// POSIX backend, for the native tests, tools and the fuzzer: errno is mapped
+// to the codes Windows would give, only regular files open (as only files
+// open there), and trailing spaces of a name are ignored as the Windows file
+// system ignores them.
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
