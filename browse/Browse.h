@@ -53,5 +53,6 @@ void BitBtn2Click(BrowsePlatform& platform);  // Open
 void BitBtn1Click(BrowsePlatform& platform);  // Next
 void BitBtn3Click(BrowsePlatform& platform);  // Back
 
+// The trailing space belongs to the notice users of the original program know: kept on purpose.
 inline constexpr const char* LastImageNotice = "This is last .d64 file! ";
 inline constexpr const char* FirstImageNotice = "This is first .d64 file!";

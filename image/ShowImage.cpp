@@ -6,11 +6,19 @@
 #include "rtl/FileIO.h"
 
 std::string DisplayName;
+
+// The rest of the reader's state, kept between calls and seen by no other
+// file: the header of the image read last, the entry read last, and the link
+// of the directory sector read last. LinkTrack and LinkSector are those two
+// bytes as copied from the sector's first entry, where DirEntry's member
+// functions of the same names read them.
+namespace {
 char DiskName[16];
 char DiskId[5];
 DirEntry LastEntry;
 std::uint8_t LinkTrack;
 std::uint8_t LinkSector;
+}  // namespace
 
 void AddEntryLine(ViewerSurface& surface, const DirEntry& entry) {
   static std::string line;  // one buffer for every line: the GUI thread is the only caller
@@ -31,8 +39,9 @@ void ListSector(ViewerSurface& surface, InFile& file) {
   for (std::size_t i = 0; i < whole; ++i) {
     std::copy_n(sector + i * sizeof(DirEntry::Bytes), sizeof(DirEntry::Bytes), LastEntry.Bytes.begin());
     if (i == 0) {
-      LinkTrack = LastEntry.LinkTrack();
-      LinkSector = LastEntry.LinkSector();
+      // The reader's variables on the left, the entry's bytes 0 and 1 on the right.
+      ::LinkTrack = LastEntry.LinkTrack();
+      ::LinkSector = LastEntry.LinkSector();
     }
     if (LastEntry.FileType() != 0) AddEntryLine(surface, LastEntry);
   }

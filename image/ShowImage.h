@@ -17,13 +17,8 @@ inline constexpr std::uint32_t FirstDirSectorOffset = Track18Offset + 256;
 inline constexpr std::uint32_t SectorSize = 256;
 inline constexpr std::uint8_t LastSectorLink = 0xFF;  // with link track 0
 
-// The reader's state, kept between calls.
+// The label text of the image shown last; emptied when a show starts.
 extern std::string DisplayName;
-extern char DiskName[16];
-extern char DiskId[5];
-extern DirEntry LastEntry;
-extern std::uint8_t LinkTrack;
-extern std::uint8_t LinkSector;
 
 // Appends the line of one entry to the surface's list.
 void AddEntryLine(ViewerSurface& surface, const DirEntry& entry);

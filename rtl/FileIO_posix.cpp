@@ -1,6 +1,7 @@
-// POSIX backend, for the native tests and the fuzzer: errno is mapped to the
-// codes Windows would give, and trailing spaces of a name are ignored as the
-// Windows file system ignores them.
+// POSIX backend, for the native tests, tools and the fuzzer: errno is mapped
+// to the codes Windows would give, only regular files open (as only files
+// open there), and trailing spaces of a name are ignored as the Windows file
+// system ignores them.
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -23,18 +24,29 @@ bool ParentExists(const std::string& path) {
   return stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The code Windows gives for the same failure. Nothing passes through
+// unmapped: a raw errno would read as an unrelated Windows code (EIO is 5,
+// which is "File access denied" there).
 int CodeFromErrno(int err, const std::string& path) {
   switch (err) {
+    // A missing folder on the way, or a file taken for one, is Windows'
+    // ERROR_PATH_NOT_FOUND (3), whose text here is "Invalid filename".
     case ENOENT: return ParentExists(path) ? ioFileNotFound : ioInvalidFilename;
-    case ENOTDIR:
-    case ENAMETOOLONG: return ioInvalidFilename;
+    case ENOTDIR: return ioInvalidFilename;
     case EMFILE:
     case ENFILE: return ioTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EISDIR: return ioAccessDenied;
     case ENOSPC: return ioDiskFull;
-    default: return err;
+    case ENAMETOOLONG: return 206;  // ERROR_FILENAME_EXCED_RANGE
+    case ELOOP: return 1921;        // ERROR_CANT_RESOLVE_FILENAME
+    case EIO: return 1117;          // ERROR_IO_DEVICE
+    case EROFS: return 19;          // ERROR_WRITE_PROTECT
+    case EBUSY: return 170;         // ERROR_BUSY
+    case EINVAL: return 87;         // ERROR_INVALID_PARAMETER
+    case ENOMEM: return 8;          // ERROR_NOT_ENOUGH_MEMORY
+    default: return 31;             // ERROR_GEN_FAILURE
   }
 }
 
@@ -43,11 +55,23 @@ int Fd(void* handle) { return static_cast<int>(reinterpret_cast<intptr_t>(handle
 
 InFile::InFile(const std::string& path) {
   std::string name = WithoutTrailingSpaces(path);
-  if (name.empty()) throw EInOutError(ioFileNotFound);
-  // A folder opens here but not on Windows; its first read fails with
-  // EISDIR, which gives the same "File access denied" before anything is shown.
-  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EInOutError(CodeFromErrno(errno, name));
+  if (name.empty()) throw EInOutError(ioInvalidFilename);  // as Windows names no file there
+  // Only a regular file is read, as on Windows, where a folder or a device
+  // does not open as a file ("File access denied"). Opening without waiting
+  // keeps a FIFO from blocking until some writer comes; a socket, or a device
+  // whose hardware is missing, fails to open at all (ENXIO, ENODEV).
+  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    const int err = errno;
+    throw EInOutError(err == ENXIO || err == ENODEV ? ioAccessDenied : CodeFromErrno(err, name));
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    throw EInOutError(ioAccessDenied);
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   handle_ = reinterpret_cast<void*>(static_cast<intptr_t>(fd));
 }
 
@@ -73,7 +97,13 @@ std::size_t InFile::ReadSome(void* buffer, std::size_t n) {
 
 void ChangeDirectory(const std::string& dir) {
   std::string name = WithoutTrailingSpaces(dir);
-  if (chdir(name.c_str()) != 0) throw EInOutError(CodeFromErrno(errno, name));
+  if (chdir(name.c_str()) == 0) return;
+  const int err = errno;
+  // Windows refuses a file given as the folder to enter with ERROR_DIRECTORY,
+  // not as a missing path.
+  struct stat st {};
+  if (err == ENOTDIR && stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) throw EInOutError(267);
+  throw EInOutError(CodeFromErrno(err, name));
 }
 
 std::string CurrentDirectory() {

@@ -44,9 +44,11 @@ awk -F, '
 
 echo
 echo "== sektorskop-list / cc1541, one process per image, $rounds rounds =="
-# The corpus when there is one, else a folder of generated samples. Each
-# lister works on copies of its own: cc1541 may rewrite an image it opens.
-corpus=$(cd .. && pwd)/shared/corpus/images
+# The corpus when there is one ($SK_CORPUS, else ../shared/corpus), else a
+# folder of generated samples. Each lister works on copies of its own: cc1541
+# may rewrite an image it opens.
+source scripts/corpus-dir.sh
+corpus=$corpus_dir/images
 if compgen -G "$corpus/*.d64" >/dev/null; then
   source_dir=$corpus
 else

@@ -4,9 +4,9 @@
 # Builds the libFuzzer target natively (clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer) in build/fuzz and runs it for SECONDS (default
 # 600) from the fixture builder's seeds, the track 18 of every corpus image
-# when the corpus is present, the kept regression inputs and the corpus grown
-# by earlier runs. With WORKERS > 1 it runs that many fuzzing processes and
-# goes on after a finding.
+# when the corpus is present ($SK_CORPUS, else ../shared/corpus), the kept
+# regression inputs and the corpus grown by earlier runs. With WORKERS > 1 it
+# runs that many fuzzing processes and goes on after a finding.
 #
 # Findings (inputs that crash, hang or exhaust memory) are copied to
 # tests/fuzz-regressions/, where every later fuzz test runs them first;
@@ -31,7 +31,8 @@ mkdir -p "$work/corpus" "$work/artifacts"
 # Real images as seeds, in the target's layout: a mode byte 0, then the
 # bytes from track 18 on (its 19 sectors are all the reader can reach in the
 # directory's own track).
-corpus_images=/work/shared/corpus/images
+source scripts/corpus-dir.sh
+corpus_images=$corpus_dir/images
 if compgen -G "$corpus_images/*.d64" >/dev/null; then
   for image in "$corpus_images"/*.d64; do
     seed="$work/corpus/image-$(basename "$image" .d64)"

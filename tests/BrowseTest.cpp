@@ -141,6 +141,7 @@ TEST(SplitCommandLine, SeparatorsAndQuotes) {
       {"sk a\"b c\"d", {"sk", "ab cd"}},
       {"sk \"\" a \"\"", {"sk", "a"}},
       {"sk \"open to the end", {"sk", "open to the end"}},
+      {"sk \"", {"sk", ""}},  // a lone quote: an empty parameter
       {"sk\t\x01" "a\x1F" "b\r\nc", {"sk", "a", "b", "c"}},
       {"sk \xA0x\xE9 \x7F", {"sk", "\xA0x\xE9", "\x7F"}},
       {std::string("sk a\0b", 6), {"sk", "a"}},
@@ -157,6 +158,7 @@ TEST_F(BrowseTest, CommandLineStart) {
   fake.folders[Rooted("%\\C64  disks")].names = V{"games.d64"};
   fake.folders[Rooted("%\\disks")].names = V{"x.d64", "Game.D64"};
   fake.folders["C:\\"].names = V{"x.d64"};
+  fake.folders["c:\\"].names = V{"x.d64"};
   fake.folders["\\"].names = V{"y.d64"};
   Image(Rooted("%\\C64 disks\\games.d64"), "GAMES");
   Image(Rooted("%\\C64  disks\\games.d64"), "TWO SPACES");
@@ -179,6 +181,7 @@ TEST_F(BrowseTest, CommandLineStart) {
       {"%\\C64  disks", {"games.d64"}},
       {"%\\disks", {"Game.D64", "x.d64"}},
       {"C:\\", {"x.d64"}},
+      {"c:\\", {"x.d64"}},
       {"\\", {"y.d64"}},
       {"%\\start\\..", {"up.d64", "x.d64"}},
       {"%\\start\\sub", {"x.d64"}},
@@ -193,12 +196,15 @@ TEST_F(BrowseTest, CommandLineStart) {
     const char* currentName;
     ImageIndex index;
     const char* listedFrom;
-    const char* outcome;  // the disk shown, or the failure after "!"
+    const char* outcome;  // the disk shown, or the failure after "!"; "" for nothing
+    int dialogs = 0;
   } cases[] = {
       {"path in two parameters", "%\\C64 disks\\games.d64", {"%\\C64 disks"}, "games.d64", 1, "%\\C64 disks", "GAMES"},
       {"quoted path", "\"%\\C64 disks\\games.d64\"", {"%\\C64 disks"}, "games.d64", 1, "%\\C64 disks", "GAMES"},
       {"tab between the parts", "%\\C64\tdisks\\games.d64", {"%\\C64 disks"}, "games.d64", 1, "%\\C64 disks", "GAMES"},
       {"upper-case extension", "%\\disks\\Game.D64", {"%\\disks"}, "Game.D64", 0, "%\\disks", "UPPER"},
+      {"upper-case extension, text after it", "%\\disks\\Game.D64 extra", {"%\\disks\\Game."}, "", 0, "<start>",
+       "!File not found"},
       {"two spaces, quoted", "\"%\\C64  disks\\games.d64\"", {"%\\C64  disks"}, "games.d64", 0, "%\\C64  disks",
        "TWO SPACES"},
       {"two spaces, unquoted, join to another folder", "%\\old  games\\x.d64", {"%\\old games"}, "", 0,
@@ -206,6 +212,7 @@ TEST_F(BrowseTest, CommandLineStart) {
       {"text after the path cuts inside the name", "%\\C64 disks\\games.d64 extra", {"%\\C64 disks\\games"}, "",
        0, "<start>", "!File not found"},
       {"drive root keeps its backslash", "C:\\x.d64", {"C:\\"}, "x.d64", 0, "C:\\", "!File not found"},
+      {"so does a lower-case drive's", "c:\\x.d64", {"c:\\"}, "x.d64", 0, "c:\\", "!File not found"},
       {"root of the current drive", "\\y.d64", {"\\"}, "y.d64", 0, "\\", "!File not found"},
       {"no extension", "%\\disks\\games.prg", {"%\\disks"}, "games.prg", NotListed, "%\\disks", "PRG"},
       {"bare name stays in the folder", "games.d64", {}, "games.d64", NotListed, "<start>", "BARE"},
@@ -215,12 +222,19 @@ TEST_F(BrowseTest, CommandLineStart) {
       {"a folder holding .d64", "%\\my.d64s\\b.d64", {"%\\my.d64s"}, "b.d64", 1, "%\\my.d64s", "IN D64S"},
       {"a folder holding .d64, the file .D64", "%\\old.d64 disks\\Game.D64", {"%\\old.d64 disks"}, "Game.D64", 0,
        "%\\old.d64 disks", "OLD UPPER"},
+      // A relative path is taken from the start folder first; without a
+      // folder in it the extension stands at the very start.
+      {"extension at the start of a relative path", ".d64 x\\y", {"%\\start\\.d6"}, "", 0, "<start>",
+       "!File not found"},
+      {"extension at the very start", ".d64 x", {}, ".d64 x", NotListed, "<start>", "!File not found"},
+      {"an empty first parameter (a lone quote) opens the dialog", "\"", {}, "", 0, "<start>", "", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fake.changes.clear();
     fake.current = StartFolder;
     fake.surface = RecordingSurface{};
+    fake.dialogs = 0;
     CurrentName.clear();
 
     const V params = SplitCommandLine("sk.exe " + Rooted(c.commandLine));
@@ -238,7 +252,7 @@ TEST_F(BrowseTest, CommandLineStart) {
       EXPECT_EQ(failure, "");
       EXPECT_EQ(Shown(), c.outcome);
     }
-    EXPECT_EQ(fake.dialogs, 0);
+    EXPECT_EQ(fake.dialogs, c.dialogs);
   }
 }
 

@@ -1,5 +1,5 @@
 // Real images from public projects, each with the listing an established
-// disk tool gives of it. Skipped when the corpus is not beside the project.
+// disk tool gives of it. Skipped when the corpus (SK_CORPUS_DIR) is missing.
 #include <gtest/gtest.h>
 
 #include <filesystem>

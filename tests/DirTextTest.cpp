@@ -83,7 +83,7 @@ TEST(PadLeft, PadsShortTextsAndNeverShortens) {
 TEST(CaptionText, KeepsEveryByteAndIs26Long) {
   const std::string name = PaddedName("MY DISK");
   const std::string id("AB\xA0" "2A", 5);
-  EXPECT_EQ(CaptionText(name, id), " \"" + name + "\"  " + id);
+  EXPECT_EQ(CaptionText(name, id), " \"MY DISK\xA0\xA0\xA0\xA0\xA0\xA0\xA0\xA0\xA0\"  AB\xA0" "2A");
   const std::string zeros(16, '\0');
   EXPECT_EQ(CaptionText(zeros, std::string(5, '\0')).size(), 26u);
 }

@@ -46,6 +46,36 @@ TEST(ImageNames, SortsWithoutCaseAndKeepsTheFirstOfEqualNames) {
   EXPECT_EQ(list.Find("a.d64", Lower), -1);
 }
 
+TEST(ImageNames, AListingMergesIntoWhatIsThere) {
+  const struct {
+    V present;  // added one by one before
+    V listing;
+    V merged;
+  } cases[] = {
+      // Runs of each side, all before, all after.
+      {{"b", "c", "f", "g"}, {"h", "a", "e", "d"}, {"a", "b", "c", "d", "e", "f", "g", "h"}},
+      {{"x", "y"}, {"b", "a"}, {"a", "b", "x", "y"}},
+      {{"a"}, {"z", "y"}, {"a", "y", "z"}},
+      // An equal key present keeps the old name; of equal names in the
+      // listing the first one counts; both at once.
+      {{"B", "d"}, {"b", "D", "c"}, {"B", "c", "d"}},
+      {{"m"}, {"x", "X", "a", "A", "x"}, {"a", "m", "x"}},
+      {{"c", "E"}, {"e", "d", "D", "E", "f", "C", "cc"}, {"c", "cc", "d", "E", "f"}},
+      // Equal to the first and to the last name present; nothing to add.
+      {{"a", "z"}, {"Z", "zz", "A"}, {"a", "z", "zz"}},
+      {{"a", "b"}, {}, {"a", "b"}},
+  };
+  for (const auto& c : cases) {
+    ImageNameList list;
+    for (const auto& name : c.present) list.Add(name, Lower);
+    list.AddAll(c.listing, Lower);
+    SCOPED_TRACE(::testing::PrintToString(c.listing));
+    EXPECT_EQ(Names(list), c.merged);
+    for (std::size_t i = 0; i < c.merged.size(); ++i)
+      EXPECT_EQ(list.Find(c.merged[i], Lower), static_cast<std::ptrdiff_t>(i)) << c.merged[i];
+  }
+}
+
 TEST(ImageNames, FindGivesThePositionOrMinusOne) {
   ImageNameList list;
   EXPECT_EQ(list.Find("a.d64", Lower), -1);
@@ -99,17 +129,19 @@ class FolderListing : public ::testing::Test {
 };
 
 TEST_F(FolderListing, ListsMatchingEntriesOfEveryKindInNameOrder) {
-  for (const char* name : {"c.D64", "a.d64", "B.d64", "notes.txt", "a.d64.bak", "d64", "x.d6"}) Put(name);
+  // Zork: Z is the last letter the key folds to lower case.
+  for (const char* name : {"c.D64", "Zork.d64", "a.d64", "B.d64", "zap.D64", "notes.txt", "a.d64.bak", "d64", "x.d6"})
+    Put(name);
   std::filesystem::create_directory(dir / "x.d64");
   std::filesystem::create_directory(dir / "sub");
-  V expected = {"a.d64", "B.d64", "c.D64", "x.d64"};
+  V expected = {"a.d64", "B.d64", "c.D64", "x.d64", "zap.D64", "Zork.d64"};
 #ifndef _WIN32
   // A hidden file, and names that differ only in case, which only a
   // case-sensitive file system can hold side by side.
   Put(".hidden.d64");
   Put("Dup.d64");
   Put("DUP.D64");
-  expected = {".hidden.d64", "a.d64", "B.d64", "c.D64", "Dup.d64", "x.d64"};
+  expected = {".hidden.d64", "a.d64", "B.d64", "c.D64", "Dup.d64", "x.d64", "zap.D64", "Zork.d64"};
 #endif
 
   for (const char* pattern : {"*.d64", "*.D64"}) {
@@ -130,6 +162,7 @@ TEST_F(FolderListing, ListsMatchingEntriesOfEveryKindInNameOrder) {
     list.Add("A.D64", NameSortKey);
     EXPECT_EQ(Names(list), expected);
     EXPECT_EQ(list.Find("C.d64", NameSortKey), std::find(expected.begin(), expected.end(), "c.D64") - expected.begin());
+    EXPECT_EQ(list.Find("ZORK.D64", NameSortKey), static_cast<std::ptrdiff_t>(expected.size()) - 1);
     EXPECT_EQ(list.Find("y.d64", NameSortKey), -1);
   }
 }

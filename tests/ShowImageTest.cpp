@@ -2,6 +2,9 @@
 // stays when a read fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "image/ShowImage.h"
 #include "rtl/Errors.h"
 #include "tests/ImageBuilder.h"
@@ -9,14 +12,17 @@
 
 namespace {
 
-std::string Line(std::uint8_t type, std::string_view name, std::uint16_t blocks) {
-  DirEntry e;
-  e.Bytes[2] = type;
-  std::string padded = PaddedName(name);
-  std::copy(padded.begin(), padded.end(), e.Bytes.begin() + 5);
-  e.Bytes[30] = static_cast<std::uint8_t>(blocks & 0xFF);
-  e.Bytes[31] = static_cast<std::uint8_t>(blocks >> 8);
-  return EntryLine(e);
+// An expected text written out, with ~ standing for the fill byte 0xA0.
+std::string Text(std::string_view written) {
+  std::string text(written);
+  std::replace(text.begin(), text.end(), '~', '\xA0');
+  return text;
+}
+
+std::vector<std::string> Texts(std::initializer_list<std::string_view> written) {
+  std::vector<std::string> texts;
+  for (std::string_view w : written) texts.push_back(Text(w));
+  return texts;
 }
 
 // Images are opened by bare name from their folder, as the viewer opens them
@@ -36,7 +42,7 @@ TEST_F(ShowImageTest, BlankImageShowsCaptionAndLabelAndNoLines) {
   const std::string path = Put(ImageBuilder().Name("EMPTY"));
   EXPECT_EQ(Show(surface, path), "");
   EXPECT_TRUE(surface.Lines.empty());
-  EXPECT_EQ(surface.Caption, " \"" + PaddedName("EMPTY") + "\"  AB\xA0" "2A");
+  EXPECT_EQ(surface.Caption, Text(" \"EMPTY~~~~~~~~~~~\"  AB~2A"));
   EXPECT_EQ(surface.Label, std::string(11, ' ') + "disk.d64");
   EXPECT_EQ(DisplayName, surface.Label);
 }
@@ -51,7 +57,10 @@ TEST_F(ShowImageTest, FullDirectoryInChainOrderSkippingEmptySlots) {
     for (int slot = 0; slot < 8; ++slot) {
       std::string name = "F" + std::to_string(s) + "." + std::to_string(slot);
       image.Entry(s, slot, 0x82, name, static_cast<std::uint16_t>(s * 8 + slot));
-      expected.push_back(Line(0x82, name, static_cast<std::uint16_t>(s * 8 + slot)));
+      char line[40];
+      std::snprintf(line, sizeof line, "%3d  \"%s%s\"  prg ", s * 8 + slot, name.c_str(),
+                    std::string(16 - name.size(), '~').c_str());
+      expected.push_back(Text(line));
     }
   EXPECT_EQ(Show(surface, Put(image)), "");
   EXPECT_EQ(surface.Lines, expected);
@@ -60,7 +69,9 @@ TEST_F(ShowImageTest, FullDirectoryInChainOrderSkippingEmptySlots) {
   ImageBuilder sparse;
   sparse.Chain({1, 2}).Entry(1, 1, 0x81, "B", 1).Entry(1, 7, 0xC2, "H", 2).Entry(2, 0, 0x80, "I", 3);
   EXPECT_EQ(Show(surface, Put(sparse)), "");
-  EXPECT_EQ(surface.Lines, (std::vector<std::string>{Line(0x81, "B", 1), Line(0xC2, "H", 2), Line(0x80, "I", 3)}));
+  EXPECT_EQ(surface.Lines, Texts({"  1  \"B~~~~~~~~~~~~~~~\"  seq ",
+                                  "  2  \"H~~~~~~~~~~~~~~~\"  prg<",
+                                  "  3  \"I~~~~~~~~~~~~~~~\"  del "}));
 }
 
 TEST_F(ShowImageTest, OnlyTheSectorNumberOfALinkFindsTheNextSector) {
@@ -69,7 +80,9 @@ TEST_F(ShowImageTest, OnlyTheSectorNumberOfALinkFindsTheNextSector) {
   image.Link(1, 0, 3).Link(3, 19, 4).Link(4, 0, 0xFF);
   image.Entry(1, 1, 0x82, "ONE", 1).Entry(3, 1, 0x82, "THREE", 3).Entry(4, 1, 0x82, "FOUR", 4);
   EXPECT_EQ(Show(surface, Put(image)), "");
-  EXPECT_EQ(surface.Lines, (std::vector<std::string>{Line(0x82, "ONE", 1), Line(0x82, "THREE", 3), Line(0x82, "FOUR", 4)}));
+  EXPECT_EQ(surface.Lines, Texts({"  1  \"ONE~~~~~~~~~~~~~\"  prg ",
+                                  "  3  \"THREE~~~~~~~~~~~\"  prg ",
+                                  "  4  \"FOUR~~~~~~~~~~~~\"  prg "}));
 }
 
 TEST_F(ShowImageTest, EveryImageSizeListsTheSameDirectory) {
@@ -80,7 +93,7 @@ TEST_F(ShowImageTest, EveryImageSizeListsTheSameDirectory) {
     ASSERT_EQ(image.Bytes().size(), size);
     image.Entry(1, 0, 0x82, "GAME", 17);
     EXPECT_EQ(Show(surface, Put(image)), "");
-    EXPECT_EQ(surface.Lines, std::vector<std::string>{Line(0x82, "GAME", 17)});
+    EXPECT_EQ(surface.Lines, Texts({" 17  \"GAME~~~~~~~~~~~~\"  prg "}));
   }
 }
 
@@ -90,13 +103,15 @@ TEST_F(ShowImageTest, LoopingChainEndsKeepingEveryLine) {
   image.Link(1, 18, 2).Link(2, 18, 3).Link(3, 18, 2);
   image.Entry(1, 0, 0x82, "A", 1).Entry(2, 0, 0x82, "B", 2).Entry(3, 0, 0x82, "C", 3);
   EXPECT_EQ(Show(surface, Put(image)), "");
-  EXPECT_EQ(surface.Lines, (std::vector<std::string>{Line(0x82, "A", 1), Line(0x82, "B", 2), Line(0x82, "C", 3)}));
+  EXPECT_EQ(surface.Lines, Texts({"  1  \"A~~~~~~~~~~~~~~~\"  prg ",
+                                  "  2  \"B~~~~~~~~~~~~~~~\"  prg ",
+                                  "  3  \"C~~~~~~~~~~~~~~~\"  prg "}));
 
   // A sector linking to itself, and a chain back to the first sector.
   ImageBuilder self;
   self.Link(1, 18, 1).Entry(1, 0, 0x82, "SELF", 1);
   EXPECT_EQ(Show(surface, Put(self)), "");
-  EXPECT_EQ(surface.Lines, std::vector<std::string>{Line(0x82, "SELF", 1)});
+  EXPECT_EQ(surface.Lines, Texts({"  1  \"SELF~~~~~~~~~~~~\"  prg "}));
 }
 
 TEST_F(ShowImageTest, OddTypeBytesAreListedAndZeroIsSkipped) {
@@ -111,7 +126,10 @@ TEST_F(ShowImageTest, OddTypeBytesAreListedAndZeroIsSkipped) {
 TEST_F(ShowImageTest, FailuresLeaveTheStatedState) {
   ImageBuilder image;
   image.Name("CUT").Chain({1, 2}).Entry(1, 0, 0x82, "A", 1).Entry(1, 1, 0x82, "B", 2).Entry(2, 0, 0x82, "C", 3);
-  const std::string caption = " \"" + PaddedName("CUT") + "\"  AB\xA0" "2A";
+  const std::string caption = Text(" \"CUT~~~~~~~~~~~~~\"  AB~2A");
+  const std::string lineA = Text("  1  \"A~~~~~~~~~~~~~~~\"  prg ");
+  const std::string lineB = Text("  2  \"B~~~~~~~~~~~~~~~\"  prg ");
+  const std::string lineC = Text("  3  \"C~~~~~~~~~~~~~~~\"  prg ");
   const std::string label = std::string(11, ' ') + "disk.d64";
   const std::vector<std::string> before = {"before"};
   const std::size_t track18 = 91392;
@@ -126,10 +144,9 @@ TEST_F(ShowImageTest, FailuresLeaveTheStatedState) {
       {track18 + 0xA2 + 4, "Read beyond end of file", false, {}},     // inside the ID
       {track18 + 0xA2 + 5, "Read beyond end of file", true, {}},      // header whole, no directory
       {track18 + 256 + 31, "Read beyond end of file", true, {}},      // first entry cut
-      {track18 + 256 + 64, "Read beyond end of file", true, {Line(0x82, "A", 1), Line(0x82, "B", 2)}},
-      {track18 + 512 + 255, "Read beyond end of file", true,
-       {Line(0x82, "A", 1), Line(0x82, "B", 2), Line(0x82, "C", 3)}},
-      {track18 + 768, "", true, {Line(0x82, "A", 1), Line(0x82, "B", 2), Line(0x82, "C", 3)}},
+      {track18 + 256 + 64, "Read beyond end of file", true, {lineA, lineB}},
+      {track18 + 512 + 255, "Read beyond end of file", true, {lineA, lineB, lineC}},
+      {track18 + 768, "", true, {lineA, lineB, lineC}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.length);
@@ -175,7 +192,7 @@ TEST_F(ShowImageTest, EmptyPathDoesNothingAndTrailingSpaceIsNotPartOfTheName) {
 
   Put(ImageBuilder().Entry(1, 0, 0x82, "X", 1), SIZE_MAX, "games.d64");
   EXPECT_EQ(Show(surface, (dir / "games.d64").string() + " "), "");
-  EXPECT_EQ(surface.Lines, std::vector<std::string>{Line(0x82, "X", 1)});
+  EXPECT_EQ(surface.Lines, Texts({"  1  \"X~~~~~~~~~~~~~~~\"  prg "}));
   if (std::filesystem::path::preferred_separator == '\\') {
     EXPECT_EQ(surface.Label, std::string(10, ' ') + "games .d64");
   }

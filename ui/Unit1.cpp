@@ -66,6 +66,7 @@ TForm1::TForm1()
 
   hints_.Create(form);
   hints_.AddTool(Label1.Handle(), "Current Directory");
+  // "Inforamtion" is spelled as users of the original program know the hint: kept on purpose.
   hints_.AddTool(Image1.Handle(), "Inforamtion About");
 }
 
