@@ -61,11 +61,13 @@ void ShowImage(ViewerSurface& surface, const std::string& path) {
   // loop for ever, so the walk ends there too, keeping what it listed.
   std::bitset<256> visited;
   visited.set(1);
+  // The file moves on only when there is a next sector to read: one system
+  // call fewer per image.
   for (;;) {
     ListSector(surface, file);
-    file.Seek(Track18Offset + SectorSize * LinkSector);
     if (LinkTrack == 0 && LinkSector == LastSectorLink) break;
     if (visited.test(LinkSector)) break;
     visited.set(LinkSector);
+    file.Seek(Track18Offset + SectorSize * LinkSector);
   }
 }

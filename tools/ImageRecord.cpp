@@ -27,15 +27,8 @@ void AppendFramed(std::string& out, std::string_view text, std::size_t from, std
 }  // namespace
 
 void AppendCaptionText(std::string& out, std::string_view caption, TextForm form) {
-  if (form != TextForm::Petscii) {
-    AppendImageText(out, caption, form);  // the frame is ASCII: the same in every form but PETSCII
-    return;
-  }
-  // Space, quote, 16 bytes of name, quote, two spaces, 5 bytes of ID.
-  constexpr std::size_t nameAt = 2, idAt = 2 + 16 + 3;
-  const std::string_view head = caption.substr(0, std::min(caption.size(), idAt));
-  AppendFramed(out, head, nameAt, 16, form);
-  AppendFramed(out, caption.substr(head.size()), 0, 5, form);
+  // The frame, spaces and quotes, is the same in every form, PETSCII too.
+  AppendImageText(out, caption, form);
 }
 
 void AppendEntryLineText(std::string& out, std::string_view line, TextForm form) {

@@ -64,13 +64,14 @@ namespace {
 // the line stays one line.
 void AppendPathLine(std::string& out, const std::string& path) {
   out += "==> ";
-  for (unsigned char b : path) {
-    if (b < 0x20 || b == 0x7F) {
-      const Utf8Char picture = EncodeUtf8(ControlPicture(b));
-      out.append(picture.bytes, picture.size);
-    } else {
-      out += static_cast<char>(b);
-    }
+  for (std::size_t at = 0; at < path.size();) {
+    std::size_t run = at;
+    while (run < path.size() && static_cast<unsigned char>(path[run]) >= 0x20 && path[run] != 0x7F) ++run;
+    out.append(path, at, run - at);
+    if (run == path.size()) break;
+    const Utf8Char picture = EncodeUtf8(ControlPicture(static_cast<std::uint8_t>(path[run])));
+    out.append(picture.bytes, picture.size);
+    at = run + 1;
   }
   out += " <==\n";
 }
