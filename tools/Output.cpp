@@ -30,10 +30,12 @@ void Output::Text(std::string_view utf8) {
 void Output::Error(std::string_view utf8) {
   WriteBuffer();
   std::fflush(stdout);
-  if (errConsole_)
+  if (errConsole_) {
     WriteConsoleText(stderr, utf8);
-  else
+  } else {
     std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+    std::fflush(stderr);  // Windows' C runtime buffers stderr when it is a file
+  }
 }
 
 bool Output::Finish() {
