@@ -1,4 +1,6 @@
-// libFuzzer target: arbitrary bytes handed to ShowImage as an image file.
+// libFuzzer target: arbitrary bytes handed to ShowImage as an image file,
+// and the console lister's JSON line for them, which must be valid UTF-8
+// and valid JSON in every text form.
 //
 // Byte 0 chooses the layout: with bit 0 set the rest is the whole file;
 // otherwise the rest is placed at track 18 behind 91392 zero bytes, so the
@@ -12,6 +14,13 @@
 
 #include "image/ShowImage.h"
 #include "rtl/Errors.h"
+#include "tools/ImageRecord.h"
+#include "tools/JsonLine.h"
+
+#if __has_include(<nlohmann/json.hpp>)
+#include <nlohmann/json.hpp>
+#define SK_FUZZ_JSON 1
+#endif
 
 namespace {
 
@@ -56,5 +65,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // 18 directory sectors of 8 entries, plus the bytes of the header sector
   // that a chain may lead to: at most 256 sectors can ever be read.
   if (surface.lines > 256 * 8) std::abort();
+
+#ifdef SK_FUZZ_JSON
+  for (TextForm form : {TextForm::Utf8, TextForm::Petscii}) {
+    ImageRecord record;
+    ListingSurface listing(record, nullptr, form, true);
+    try {
+      ShowImage(listing, ImagePath());
+    } catch (const EInOutError& e) {
+      record.failed = true;
+      record.error = e.what();
+    }
+    if (record.entries.size() != static_cast<std::size_t>(surface.lines)) std::abort();
+    std::string line;
+    AppendImageJson(line, ImagePath(), record, form);
+    if (line.empty() || line.back() != '\n') std::abort();
+    line.pop_back();
+    // The parser refuses text that is no UTF-8 as well as text that is no JSON.
+    const nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object() || parsed["entries"].size() != record.entries.size()) std::abort();
+  }
+#endif
   return 0;
 }

@@ -7,9 +7,10 @@
 
 std::string DisplayName;
 
-// The rest of the reader's state, kept between calls and seen by no other
-// file: the header of the image read last, the entry read last, and the link
-// of the directory sector read last. LinkTrack and LinkSector are those two
+// The rest of the reader's state, kept between calls and changed by no other
+// file (a surface may look at its bytes through the functions below): the
+// header of the image read last, the entry read last, and the link of the
+// directory sector read last. LinkTrack and LinkSector are those two
 // bytes as copied from the sector's first entry, where DirEntry's member
 // functions of the same names read them.
 namespace {
@@ -19,6 +20,10 @@ DirEntry LastEntry;
 std::uint8_t LinkTrack;
 std::uint8_t LinkSector;
 }  // namespace
+
+std::string_view LastDiskName() { return {DiskName, sizeof DiskName}; }
+std::string_view LastDiskId() { return {DiskId, sizeof DiskId}; }
+const DirEntry& LastListedEntry() { return LastEntry; }
 
 void AddEntryLine(ViewerSurface& surface, const DirEntry& entry) {
   static std::string line;  // one buffer for every line: the GUI thread is the only caller
@@ -70,11 +75,13 @@ void ShowImage(ViewerSurface& surface, const std::string& path) {
   // loop for ever, so the walk ends there too, keeping what it listed.
   std::bitset<256> visited;
   visited.set(1);
+  // The file moves on only when there is a next sector to read: one system
+  // call fewer per image.
   for (;;) {
     ListSector(surface, file);
-    file.Seek(Track18Offset + SectorSize * LinkSector);
     if (LinkTrack == 0 && LinkSector == LastSectorLink) break;
     if (visited.test(LinkSector)) break;
     visited.set(LinkSector);
+    file.Seek(Track18Offset + SectorSize * LinkSector);
   }
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "image/DirText.h"
 #include "image/ViewerSurface.h"
@@ -19,6 +20,14 @@ inline constexpr std::uint8_t LastSectorLink = 0xFF;  // with link track 0
 
 // The label text of the image shown last; emptied when a show starts.
 extern std::string DisplayName;
+
+// The bytes behind the texts the reader has put on a surface, for a surface
+// that needs more than the texts (the lister's JSON): the disk name and ID
+// behind the caption set last, and the entry behind the line appended last.
+// Valid from the surface call that brings the text until the next show.
+std::string_view LastDiskName();
+std::string_view LastDiskId();
+const DirEntry& LastListedEntry();
 
 // Appends the line of one entry to the surface's list.
 void AddEntryLine(ViewerSurface& surface, const DirEntry& entry);

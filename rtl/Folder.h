@@ -1,6 +1,8 @@
-// Listing the current directory, and the key by which image names are sorted.
+// Listing the current directory, and the key by which image names are
+// sorted; listing a folder named by its path.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,3 +18,38 @@ std::vector<std::string> FindFiles(const std::string& pattern);
 // followed by the name in upper case; elsewhere an ASCII lower-case copy,
 // enough for the native tests.
 std::string NameSortKey(const std::string& name);
+
+// --- Folders named by path, for walks through trees ----------------------
+
+// What tells one folder from another however it is reached, through links
+// too: device and inode number, on Windows volume serial number and file
+// index.
+struct FolderId {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  friend bool operator<(const FolderId& a, const FolderId& b) {
+    return a.volume != b.volume ? a.volume < b.volume : a.file < b.file;
+  }
+};
+
+// One folder's entries (names, UTF-8, in the order the system gives them).
+struct FolderEntries {
+  FolderId id;
+  std::vector<std::string> images;   // matching the pattern and no folder
+  std::vector<std::string> folders;  // folders, and links that lead to one
+};
+
+// Whether the path names a folder, or a link that leads to one. False when
+// nothing can be found there.
+bool IsFolder(const std::string& path);
+
+// Lists the folder at `path` into `out` (whose buffers are reused): the
+// names matching the pattern as FindFiles matches it that are not folders
+// (files of any kind: whether one can be read is for its reader to find
+// out), and when `subfolders` is set the names of the folders in it. Only
+// the folder itself is opened, never an entry. Raises EInOutError when the
+// folder cannot be read.
+void ListFolder(const std::string& path, const std::string& pattern, bool subfolders, FolderEntries& out);
+
+// The path of an entry of a folder, joined with the platform's separator.
+std::string JoinFolderPath(const std::string& folder, const std::string& name);

@@ -2,10 +2,15 @@
 // native tests and tools. Only patterns of literal characters, '*' and '?'
 // are understood, which is all the viewer uses ("*.d64").
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include <cstddef>
 #include <string_view>
 
+#include "rtl/Errors.h"
 #include "rtl/Folder.h"
 
 namespace {
@@ -51,4 +56,86 @@ std::string NameSortKey(const std::string& name) {
   std::string key = name;
   for (char& c : key) c = Lower(c);
   return key;
+}
+
+namespace {
+// The codes Windows would give for a folder that cannot be listed.
+int FolderErrorCode(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return ioInvalidFilename;
+    case EMFILE:
+    case ENFILE: return ioTooManyOpenFiles;
+    case EACCES:
+    case EPERM: return ioAccessDenied;
+    default: return err;
+  }
+}
+
+class DirCloser {
+ public:
+  explicit DirCloser(DIR* dir) : dir_(dir) {}
+  ~DirCloser() { closedir(dir_); }
+  DirCloser(const DirCloser&) = delete;
+  DirCloser& operator=(const DirCloser&) = delete;
+
+ private:
+  DIR* dir_;
+};
+}  // namespace
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void ListFolder(const std::string& path, const std::string& pattern, bool subfolders, FolderEntries& out) {
+  out.images.clear();
+  out.folders.clear();
+  DIR* dir = opendir(path.c_str());
+  if (!dir) throw EInOutError(FolderErrorCode(errno));
+  DirCloser closer(dir);
+  const int fd = dirfd(dir);
+  struct stat st {};
+  if (fstat(fd, &st) != 0) throw EInOutError(FolderErrorCode(errno));
+  out.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir);
+    if (!entry) {
+      if (errno != 0) throw EInOutError(FolderErrorCode(errno));
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const bool matches = Matches(pattern, name);
+    if (!matches && !subfolders) continue;
+    // The entry's own type where the file system tells it; a link, or an
+    // entry of unknown type, is looked up where it leads (a link that leads
+    // nowhere is no folder). Nothing is opened.
+    bool folder;
+    switch (entry->d_type) {
+      case DT_DIR: folder = true; break;
+      case DT_LNK:
+      case DT_UNKNOWN: folder = fstatat(fd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode); break;
+      default: folder = false; break;
+    }
+    if (folder) {
+      if (subfolders) out.folders.emplace_back(name);
+    } else if (matches) {
+      out.images.emplace_back(name);
+    }
+  }
+}
+
+std::string JoinFolderPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  std::string path;
+  path.reserve(folder.size() + 1 + name.size());
+  path = folder;
+  if (path.back() != '/') path += '/';
+  path += name;
+  return path;
 }

@@ -3,6 +3,7 @@
 // or merged with another.
 #include <windows.h>
 
+#include "rtl/Errors.h"
 #include "rtl/Folder.h"
 #include "rtl/Unicode.h"
 
@@ -71,4 +72,75 @@ std::string NameSortKey(const std::string& name) {
     key += static_cast<char>(unit & 0xFF);
   }
   return key;
+}
+
+namespace {
+[[noreturn]] void RaiseFolderError(DWORD code) { throw EInOutError(code ? static_cast<int>(code) : ioAccessDenied); }
+
+bool IsDots(const wchar_t* name) {
+  return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
+}
+
+// Calls `each` with the find data of every entry the search finds; a search
+// that matches nothing is no failure.
+template <class Each>
+void Search(const std::wstring& pattern, FINDEX_SEARCH_OPS ops, Each each) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, ops, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) return;  // nothing matched
+    RaiseFolderError(code);
+  }
+  do {
+    if (!IsDots(data.cFileName)) each(data);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+}
+}  // namespace
+
+bool IsFolder(const std::string& path) {
+  if (path.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void ListFolder(const std::string& path, const std::string& pattern, bool subfolders, FolderEntries& out) {
+  out.images.clear();
+  out.folders.clear();
+  const std::wstring folder = WidePath(path);
+  // The identity of the folder where its path leads, through links and
+  // junctions: only its attributes are asked for.
+  HANDLE h = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) RaiseFolderError(GetLastError());
+  BY_HANDLE_FILE_INFORMATION info;
+  const BOOL known = GetFileInformationByHandle(h, &info);
+  const DWORD code = GetLastError();
+  CloseHandle(h);
+  if (!known) RaiseFolderError(code);
+  out.id = {info.dwVolumeSerialNumber,
+            static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+
+  std::wstring base = folder;
+  if (!base.empty() && base.back() != L'\\' && base.back() != L'/' && base.back() != L':') base += L'\\';
+  // The images by the system's own match of the pattern, as FindFiles does.
+  Search(base + WidePath(pattern), FindExSearchNameMatch, [&](const WIN32_FIND_DATAW& data) {
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) out.images.push_back(NarrowPath(data.cFileName));
+  });
+  if (subfolders)
+    Search(base + L"*", FindExSearchLimitToDirectories, [&](const WIN32_FIND_DATAW& data) {
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) out.folders.push_back(NarrowPath(data.cFileName));
+    });
+}
+
+std::string JoinFolderPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  std::string path;
+  path.reserve(folder.size() + 1 + name.size());
+  path = folder;
+  const char last = path.back();
+  if (last != '\\' && last != '/' && !(last == ':' && path.size() == 2)) path += '\\';
+  path += name;
+  return path;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Measures the viewer's core against the bare operations it is built on, and
-# the console lister against cc1541 listing the same images:
+# Measures the viewer's core against the bare operations it is built on, the
+# console lister over a tree of 100 000 images against the bare reads of
+# the same bytes, and the lister against cc1541 listing the same images:
 #   scripts/bench.sh [ROUNDS]
 # Builds build/bench (Release, no sanitizers), runs the Google Benchmark
 # suite, then starts each lister ROUNDS times (default 20) per image. Every
@@ -14,7 +15,7 @@ case $rounds in '' | *[!0-9]* | 0) echo "usage: $0 [ROUNDS]" >&2; exit 2 ;; esac
 build=build/bench
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
   -DSK_SANITIZE=OFF -DSK_FUZZ=OFF -DSK_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target sk_bench sektorskop-list >/dev/null
+cmake --build "$build" -j"$(nproc)" --target sk_bench tree_bench sektorskop-list >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -41,6 +42,11 @@ awk -F, '
       if (b > 0) printf "  FillImageNames (%6d names) / bare enumeration: %.2f\n", n, a / b
     }
   }' "$work/bench.csv"
+
+echo
+echo "== sektorskop-list -r over a tree of 100 000 sparse full-size images / bare reads, $rounds rounds =="
+"$build/bench/tree_bench" "$PWD/$build/tools/sektorskop-list" "$work/tree" "$rounds"
+rm -rf "$work/tree"
 
 echo
 echo "== sektorskop-list / cc1541, one process per image, $rounds rounds =="

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake make g++ clang libclang-rt-14-dev
   g++-mingw-w64-i686
-  googletest libgtest-dev libbenchmark-dev
+  googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev
   wine wine32:i386 fonts-wine
   python3
   xvfb xdotool x11-utils imagemagick fonts-dejavu-core libx11-dev

@@ -15,7 +15,7 @@
 #include <iconv.h>
 #endif
 
-#include "tools/Cp1250.h"
+#include "image/DisplayText.h"
 
 namespace {
 

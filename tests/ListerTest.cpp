@@ -1,9 +1,9 @@
 // The console lister, run as a user runs it: its stdout bytes against what
-// the viewer puts on its surface, its stderr texts and its exit status.
+// the viewer puts on its surface, its stderr texts and its exit status; on
+// single images, folders and trees.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,56 +11,45 @@
 #include <vector>
 
 #ifndef _WIN32
-#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include "image/ShowImage.h"
 #include "rtl/Errors.h"
 #include "tests/ImageBuilder.h"
+#include "tests/Process.h"
 #include "tests/RecordingSurface.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
+ProcessOutcome RunLister(const std::vector<std::string>& args, bool merged = false) {
+  return RunProcess(SK_LISTER, args, merged);
+}
 
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs the lister in the current directory with the given arguments (bare
-// names without spaces or quotes, so one quoting serves both shells).
-Outcome RunLister(const std::string& args) {
-  std::string lister = SK_LISTER;
+// A path from UTF-8, as the core holds names (a plain std::string would be
+// taken in the ANSI code page on Windows).
+fs::path U8(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
 #ifdef _WIN32
-  // Under Wine the build's path is a Unix one: drive Z: is the Unix root.
-  if (!lister.empty() && lister[0] == '/') {
-    lister = "Z:" + lister;
-    for (char& c : lister)
-      if (c == '/') c = '\\';
-  }
-  // cmd takes the outer quotes off and keeps the inner ones.
-  const std::string command = "\"\"" + lister + "\" " + args + " >out.txt 2>err.txt\"";
+const std::string kSep = "\\";
 #else
-  const std::string command = "'" + lister + "' " + args + " >out.txt 2>err.txt";
+const std::string kSep = "/";
 #endif
-  int status = std::system(command.c_str());
-#ifndef _WIN32
-  status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-  return {status, Slurp("out.txt"), Slurp("err.txt")};
-}
+
+// The line that names an image before its lines.
+std::string PathLine(const std::string& path) { return "==> " + path + " <==\n"; }
 
 // What the viewer shows of an image, as the lister should print it: the
 // caption line, then the directory lines.
 std::string Viewed(const std::string& path) {
   RecordingSurface surface;
-  surface.Caption.clear();
   try {
     ShowImage(surface, path);
   } catch (const EInOutError&) {
@@ -69,6 +58,20 @@ std::string Viewed(const std::string& path) {
   if (surface.Clears) text += surface.Caption + "\n";
   for (const std::string& line : surface.Lines) text += line + "\n";
   return text;
+}
+
+// Path lines and listings of images, in order.
+std::string Listed(const std::vector<std::string>& paths) {
+  std::string text;
+  for (const std::string& p : paths) text += PathLine(p) + Viewed(p);
+  return text;
+}
+
+// A small image whose disk name tells it apart.
+void MakeImage(const fs::path& path, const std::string& diskName) {
+  ImageBuilder image;
+  image.Name(diskName).Entry(1, 0, 0x82, "FILE OF " + diskName, 3);
+  image.Write(path);
 }
 
 class Lister : public ::testing::Test {
@@ -85,56 +88,293 @@ TEST_F(Lister, PrintsEachImageAsTheViewerShowsItAndChangesNothing) {
   ImageBuilder().Name("EMPTY").Write("empty.d64");
   const std::string before = Slurp("games.d64");
 
-  const Outcome run = RunLister("games.d64 empty.d64");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, Viewed("games.d64") + Viewed("empty.d64"));
+  // One image alone: its lines and nothing else, as always.
+  const ProcessOutcome alone = RunLister({"games.d64"});
+  EXPECT_EQ(alone.status, 0);
+  EXPECT_EQ(alone.err, "");
+  EXPECT_EQ(alone.out, Viewed("games.d64"));
   // The raw bytes, 0xA0 fill included, line by line.
-  EXPECT_EQ(run.out.substr(0, 27 + 30),
+  EXPECT_EQ(alone.out.substr(0, 27 + 30),
             " \"GAMES" + std::string(11, '\xA0') + "\"  AB\xA0" "2A\n"
             " 17  \"GAME" + std::string(12, '\xA0') + "\"  prg \n");
+
+  // More than one: a line names each image before its lines.
+  const ProcessOutcome two = RunLister({"games.d64", "empty.d64"});
+  EXPECT_EQ(two.status, 0);
+  EXPECT_EQ(two.out, "==> games.d64 <==\n" + Viewed("games.d64") + "==> empty.d64 <==\n" + Viewed("empty.d64"));
   EXPECT_EQ(Slurp("games.d64"), before);
 }
 
-TEST_F(Lister, Utf8WritesCodePage1250AsUtf8AndFillBytesAsSpaces) {
-  // Disk name: euro sign, an undefined byte, c with caron; file name
-  // Z with caron, L, U, T with caron.
+TEST_F(Lister, Utf8WritesCodePage1250AsUtf8AndControlBytesAsVisibleSymbols) {
+  // Disk name: euro sign, an undefined byte, c with caron; file names:
+  // Z with caron, L, U, T with caron; then a zero byte, SOH, ESC and DEL,
+  // which must not reach the terminal raw.
   ImageBuilder image;
   image.Name("\x80\x81\xE8").Entry(1, 0, 0xC2, "\x8ELU\x8D", 5);
+  image.Entry(1, 1, 0x81, std::string("\0\x01\x1B\x7F", 4) + "X", 1);
   image.Write("cz.d64");
-  const Outcome run = RunLister("--utf8 cz.d64");
+  const ProcessOutcome run = RunLister({"--utf8", "cz.d64"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, " \"\xE2\x82\xAC\xEF\xBF\xBD\xC4\x8D" + std::string(13, ' ') + "\"  AB 2A\n" +
-                         "  5  \"\xC5\xBDLU\xC5\xA4" + std::string(12, ' ') + "\"  prg<\n");
+                         "  5  \"\xC5\xBDLU\xC5\xA4" + std::string(12, ' ') + "\"  prg<\n" +
+                         "  1  \" \xE2\x90\x81\xE2\x90\x9B\xE2\x90\xA1X" + std::string(11, ' ') + "\"  seq \n");
+  // Raw stays raw.
+  EXPECT_NE(RunLister({"cz.d64"}).out.find(std::string("\0\x01\x1B\x7FX", 5)), std::string::npos);
 }
 
-TEST_F(Lister, FailuresGoToStderrAfterThePathAndEndInStatus1) {
+TEST_F(Lister, PetsciiShowsNamesAsTheC64AndKeepsTheFrame) {
+  // Disk name £ ↑ ←, ID with the shifted space; a name of card suits and
+  // block graphics. The frame (size, quotes, type, mark) stays ASCII.
+  ImageBuilder image;
+  image.Name("\x5C\x5E\x5F").Entry(1, 0, 0xC2, "\xC1\xD3\xD8\xDA\xA1\xA2", 7);
+  image.Write("art.d64");
+  const std::string fill(10, ' ');
+  const ProcessOutcome run = RunLister({"--petscii", "art.d64"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, " \"\xC2\xA3\xE2\x86\x91\xE2\x86\x90" + std::string(13, ' ') + "\"  AB 2A\n" +
+                         "  7  \"\xE2\x99\xA0\xE2\x99\xA5\xE2\x99\xA3\xE2\x99\xA6\xE2\x96\x8C\xE2\x96\x84" + fill +
+                         "\"  prg<\n");
+}
+
+TEST_F(Lister, FailuresGoToStderrInOrderAndEndInStatus1) {
   ImageBuilder image;
   image.Name("CUT").Entry(1, 0, 0x81, "WHOLE", 1).Entry(1, 1, 0x81, "ALSO", 2).Entry(1, 5, 0x81, "LOST", 3);
   image.Write("good.d64");
   image.Write("cut.d64", 91392 + 256 + 3 * 32 + 10);  // three entries arrive whole
   image.Write("short.d64", 91558);                     // the header's last byte is missing
-  const Outcome run = RunLister("good.d64 missing.d64 cut.d64 short.d64");
+  const std::string cut = Viewed("cut.d64");
+  // The cut image's caption and the lines that arrived are listed, as the
+  // viewer keeps them on screen.
+  ASSERT_EQ(std::count(cut.begin(), cut.end(), '\n'), 3);
+
+  const ProcessOutcome run = RunLister({"good.d64", "missing.d64", "cut.d64", "short.d64"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "missing.d64: File not found.\n"
             "cut.d64: Read beyond end of file.\n"
             "short.d64: Read beyond end of file.\n");
-  // The cut image's caption and the lines that arrived are listed, as the
-  // viewer keeps them on screen.
-  const std::string cut = Viewed("cut.d64");
-  EXPECT_EQ(std::count(cut.begin(), cut.end(), '\n'), 3);
-  EXPECT_EQ(run.out, Viewed("good.d64") + cut);
+  EXPECT_EQ(run.out, Listed({"good.d64", "missing.d64", "cut.d64", "short.d64"}));
+
+  // Both streams in one file: each error stands after the lines of its
+  // image and before the next image, and no unreadable image stops the run.
+  const ProcessOutcome merged = RunLister({"good.d64", "missing.d64", "cut.d64", "short.d64", "good.d64"}, true);
+  EXPECT_EQ(merged.status, 1);
+  EXPECT_EQ(merged.out, Listed({"good.d64"}) + PathLine("missing.d64") + "missing.d64: File not found.\n" +
+                            Listed({"cut.d64"}) + "cut.d64: Read beyond end of file.\n" + PathLine("short.d64") +
+                            "short.d64: Read beyond end of file.\n" + Listed({"good.d64"}));
+
+  // One image alone that fails: its lines, then its error, as always.
+  const ProcessOutcome alone = RunLister({"cut.d64"});
+  EXPECT_EQ(alone.status, 1);
+  EXPECT_EQ(alone.out, cut);
+  EXPECT_EQ(alone.err, "cut.d64: Read beyond end of file.\n");
 }
 
-TEST_F(Lister, WrongCommandLinesEndInStatus2WithTheUsage) {
-  for (const char* args : {"", "--utf8", "--bogus x.d64"}) {
-    SCOPED_TRACE(args);
-    const Outcome run = RunLister(args);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("usage: sektorskop-list"), std::string::npos);
+TEST_F(Lister, CommandLinesAndTheirExitStatuses) {
+  MakeImage("games.d64", "GAMES");
+  MakeImage("--json", "DASHES");  // an image whose name looks like an option
+  const std::string usage = "usage: sektorskop-list ";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+    bool starts = false;  // out and err are only the start of what is written
+  } cases[] = {
+      {{}, 2, "", usage, true},
+      {{"--utf8"}, 2, "", usage, true},
+      {{"-r", "--json", "--petscii"}, 2, "", usage, true},
+      {{"--bogus", "games.d64"}, 2, "", "sektorskop-list: unknown option --bogus\n" + usage, true},
+      {{"-x"}, 2, "", "sektorskop-list: unknown option -x\n" + usage, true},
+      {{"--help"}, 0, usage, "", true},
+      {{"-h", "games.d64"}, 0, usage, "", true},
+      // "-" and "" are paths; after "--" everything is.
+      {{"-"}, 1, "", "-: File not found.\n"},
+      {{""}, 1, "", ": File not found.\n"},
+      {{"--", "--utf8"}, 1, "", "--utf8: File not found.\n"},
+      {{"--", "--json"}, 0, Viewed("--json"), ""},
+      {{"games.d64", "--", "-r"}, 1, Listed({"games.d64", "-r"}), "-r: File not found.\n"},
+      {{"games.d64"}, 0, Viewed("games.d64"), ""},
+      {{"."}, 0, Listed({"." + kSep + "games.d64"}), ""},
+  };
+  for (const auto& c : cases) {
+    std::string name;
+    for (const std::string& a : c.args) name += "[" + a + "]";
+    SCOPED_TRACE(name);
+    const ProcessOutcome run = RunLister(c.args);
+    EXPECT_EQ(run.status, c.status);
+    if (c.starts) {
+      EXPECT_EQ(run.out.substr(0, c.out.size()), c.out);
+      EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
+      EXPECT_EQ(run.out.empty(), c.out.empty());
+      EXPECT_EQ(run.err.empty(), c.err.empty());
+    } else {
+      EXPECT_EQ(run.out, c.out);
+      EXPECT_EQ(run.err, c.err);
+    }
   }
+}
+
+TEST_F(Lister, FolderListsItsImagesInTheViewersNameOrder) {
+  fs::create_directory("coll");
+  // Names in mixed letter case, digits that sort as text, other files and a
+  // folder whose name matches that are no images.
+  for (const char* name : {"b.D64", "C.d64", "A.d64", "d9.d64", "d10.d64"}) MakeImage(fs::path("coll") / name, name);
+  for (const char* other : {"readme.txt", "x.d64.txt", "d64", "x.d6"}) std::ofstream(fs::path("coll") / other) << "x";
+  fs::create_directory("coll/sub.d64");
+  MakeImage("coll/sub.d64/inner.d64", "INNER");
+  std::vector<std::string> order = {"A.d64", "b.D64", "C.d64", "d10.d64", "d9.d64"};
+#ifndef _WIN32
+  // Where names that differ only in case can both exist, both are listed;
+  // and a long name is no trouble.
+  MakeImage("coll/c.d64", "LOWER C");
+  const std::string longName = std::string(240, 'x') + ".d64";
+  MakeImage("coll/" + longName, "LONG");
+  order = {"A.d64", "b.D64", "C.d64", "c.d64", "d10.d64", "d9.d64", longName};
+#endif
+  for (const std::string& given : {std::string("coll"), "coll" + kSep}) {
+    SCOPED_TRACE(given);
+    std::vector<std::string> paths;
+    for (const std::string& name : order) paths.push_back("coll" + kSep + name);
+    const ProcessOutcome run = RunLister({given});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, Listed(paths));
+  }
+}
+
+TEST_F(Lister, RecursionListsImagesFirstThenSubfoldersAndFollowsNoLoop) {
+  // tree/z.d64, tree/B/b.d64, tree/a/a.d64, tree/a/deep/d.d64, tree/empty;
+  // tree/B/loop leads back to tree, tree/a/ext to a folder outside it.
+  for (const char* d : {"tree/B", "tree/a/deep", "tree/empty", "outside"}) fs::create_directories(d);
+  MakeImage("tree/z.d64", "Z");
+  MakeImage("tree/B/b.d64", "B");
+  MakeImage("tree/a/a.d64", "A");
+  MakeImage("tree/a/deep/d.d64", "D");
+  MakeImage("outside/o.d64", "O");
+  bool links = true;
+  try {
+    fs::create_directory_symlink("..", "tree/B/loop");
+    fs::create_directory_symlink(fs::absolute("outside"), "tree/a/ext");
+  } catch (const fs::filesystem_error&) {
+    links = false;  // a system without links (or without the right to make them)
+  }
+  const auto p = [](std::string path) {
+    std::replace(path.begin(), path.end(), '/', kSep[0]);
+    return path;
+  };
+  std::vector<std::string> all = {p("tree/z.d64"), p("tree/a/a.d64"), p("tree/a/deep/d.d64")};
+  if (links) all.push_back(p("tree/a/ext/o.d64"));
+  all.push_back(p("tree/B/b.d64"));
+
+  const ProcessOutcome flat = RunLister({"tree"});
+  EXPECT_EQ(flat.status, 0);
+  EXPECT_EQ(flat.out, Listed({p("tree/z.d64")}));
+
+  for (const char* option : {"-r", "--recursive"}) {
+    SCOPED_TRACE(option);
+    const ProcessOutcome run = RunLister({option, "tree"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, Listed(all));
+  }
+  // A folder and an image together; each path is walked as given.
+  const ProcessOutcome both = RunLister({"tree/a/deep", "-r", "tree/z.d64"});
+  EXPECT_EQ(both.out, Listed({"tree/a/deep" + kSep + "d.d64", "tree/z.d64"}));
+  if (!links) GTEST_SKIP() << "links could not be made: the loop is untested here";
+}
+
+#ifndef _WIN32
+// Makes `levels` nested folders of 200-character names below `top`, with an
+// image in each, one level at a time (no path to the bottom fits in
+// PATH_MAX). Returns the relative paths of the images, top down.
+std::vector<std::string> MakeDeepTree(const std::string& top, int levels) {
+  const fs::path home = fs::current_path();
+  fs::create_directory(top);
+  fs::current_path(top);
+  std::string path = top;
+  std::vector<std::string> images;
+  for (int i = 0; i < levels; ++i) {
+    const std::string name = std::string(199, 'a' + i % 26) + std::to_string(i % 10);
+    fs::create_directory(name);
+    fs::current_path(name);
+    path += "/" + name;
+    MakeImage("level.d64", "LEVEL " + std::to_string(i));
+    images.push_back(path + "/level.d64");
+  }
+  fs::current_path(home);
+  return images;
+}
+
+// Removes what MakeDeepTree made, bottom up, without a path too long.
+void RemoveDeepTree(const std::string& top, int levels) {
+  const fs::path home = fs::current_path();
+  fs::current_path(top);
+  for (int i = 0; i < levels; ++i) fs::current_path(std::string(199, 'a' + i % 26) + std::to_string(i % 10));
+  for (int i = levels - 1; i >= 0; --i) {
+    fs::remove("level.d64");
+    fs::current_path("..");
+    fs::remove(std::string(199, 'a' + i % 26) + std::to_string(i % 10));
+  }
+  fs::current_path(home);
+  fs::remove(top);
+}
+
+TEST_F(Lister, AFolderThatCannotBeReadIsReportedAndSkipped) {
+  // Folders whose path grows past what the system opens, and, where the
+  // user is not the superuser (who reads every folder), one without read
+  // permission. Each is reported in its place; the walk goes on.
+  constexpr int kLevels = 24;  // 24 * 200 characters: well past 4096
+  const std::vector<std::string> deep = MakeDeepTree("deep", kLevels);
+  struct Cleanup {
+    ~Cleanup() { RemoveDeepTree("deep", kLevels); }
+  } cleanup;
+  fs::create_directories("last");
+  MakeImage("last/z.d64", "LAST");
+  const bool locked = geteuid() != 0;
+  if (locked) {
+    fs::create_directory("locked");
+    MakeImage("locked/hidden.d64", "HIDDEN");
+    fs::permissions("locked", fs::perms::none);
+  }
+  const ProcessOutcome run = RunLister({"-r", "."}, true);
+  if (locked) fs::permissions("locked", fs::perms::owner_all);
+  EXPECT_EQ(run.status, 1);
+
+  // The images up to the first folder whose path is too long, its error
+  // line, then the rest of the walk.
+  std::size_t listed = 0;
+  while (listed < deep.size() && deep[listed].size() + 2 < 4096) ++listed;
+  ASSERT_LT(listed, deep.size());
+  std::string expected;
+  for (std::size_t i = 0; i < listed; ++i) expected += Listed({"./" + deep[i]});
+  const std::string tooLong = "./" + deep[listed].substr(0, deep[listed].size() - std::string("/level.d64").size());
+  expected += tooLong + ": Invalid filename.\n";
+  expected += Listed({"./last/z.d64"});
+  if (locked) expected += "./locked: File access denied.\n";  // by name: "deep", "last", "locked"
+  EXPECT_EQ(run.out, expected);
+}
+#endif
+
+TEST_F(Lister, NamesOutsideTheAnsiCodePageComeInAndGoOutIntact) {
+  // Under Wine these need a UTF-8 locale (LC_ALL=C.UTF-8): the test sets it.
+  fs::create_directory(U8("kolekcja"));
+  const std::string polish = "\xC5\x82\xC3\xB3" "d\xC5\xBA.d64";             // łódź.d64
+  const std::string japanese = "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0.d64";  // ゲーム.d64
+  MakeImage(U8("kolekcja/" + polish), "LODZ");
+  MakeImage(U8("kolekcja/" + japanese), "GAME");
+  const std::string a = "kolekcja" + kSep + polish, b = "kolekcja" + kSep + japanese;
+
+  const ProcessOutcome given = RunLister({a, b});
+  EXPECT_EQ(given.status, 0);
+  EXPECT_EQ(given.err, "");
+  EXPECT_EQ(given.out, Listed({a, b}));
+
+  const ProcessOutcome walked = RunLister({"kolekcja"});
+  EXPECT_EQ(walked.status, 0);
+  EXPECT_EQ(walked.out, Listed({a, b}));  // the same order in every locale: Latin before kana
+
+  const ProcessOutcome missing = RunLister({"kolekcja" + kSep + "\xC5\x81" "ad.d64"});
+  EXPECT_EQ(missing.err, "kolekcja" + kSep + "\xC5\x81" "ad.d64: File not found.\n");
 }
 
 }  // namespace

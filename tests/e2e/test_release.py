@@ -210,6 +210,8 @@ class FromTheUnpackedFolder(e2e.ViewerTest):
         for p in images:
             caption, lines, error = read_image(p.read_bytes())
             self.assertIsNone(error)
+            # Several images: each after a line naming it.
+            want += b"==> " + winpath(p).encode() + b" <==\n"
             want += b"".join(line + b"\n" for line in [caption, *lines])
         self.assertEqual((out.returncode, out.stderr), (0, b""))
         self.assertEqual(out.stdout, want)

@@ -1,9 +1,8 @@
-#include "tools/Cp1250.h"
-
-#include <cstdint>
+#include "image/DisplayText.h"
 
 namespace {
-// Code points of 0x80-0xFF; 0 marks a byte without a character.
+// Code points of 0x80-0xFF in code page 1250; 0 marks a byte without a
+// character.
 constexpr std::uint16_t kUpper[128] = {
     0x20AC, 0,      0x201A, 0,      0x201E, 0x2026, 0x2020, 0x2021,  // 80
     0,      0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,  // 88
@@ -22,28 +21,25 @@ constexpr std::uint16_t kUpper[128] = {
     0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,  // F0
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // F8
 };
-constexpr std::uint16_t kReplacement = 0xFFFD;
+constexpr char32_t kReplacement = 0xFFFD;
+
+constexpr char32_t Map(std::uint8_t b) {
+  if (b == 0x00) return ' ';
+  if (b < 0x20 || b == 0x7F) return ControlPicture(b);
+  if (b < 0x80) return b;
+  return kUpper[b - 0x80] ? kUpper[b - 0x80] : kReplacement;
+}
+
+constexpr Utf8Table kTable = MakeUtf8Table(Map);
 }  // namespace
+
+char32_t Cp1250Char(std::uint8_t byte) { return Map(byte); }
+
+void AppendCp1250AsUtf8(std::string& out, std::string_view bytes) { kTable.Append(out, bytes); }
 
 std::string Cp1250ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);
-  for (unsigned char b : bytes) {
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      continue;
-    }
-    const unsigned c = kUpper[b - 0x80] ? kUpper[b - 0x80] : kReplacement;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | c >> 12);
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  AppendCp1250AsUtf8(out, bytes);
   return out;
 }

@@ -1,0 +1,218 @@
+// The console lister on a whole collection: `sektorskop-list -r` over a
+// tree of 100 000 full-size images, against the bare reads of the same
+// bytes, side by side in one run:
+//   tree_bench LISTER DIR [ROUNDS] [IMAGES]
+// makes the tree in DIR (which must not exist yet), then times ROUNDS
+// rounds of each, alternating, after one round of each to warm the caches:
+// - bare reads: for every image in the lister's order, open, seek and read
+//   the disk name (16 bytes) and the ID (5), seek and read each directory
+//   sector of the chain, close, the system calls the reader makes, with the
+//   list of paths already in memory;
+// - the lister: one process listing the whole tree (finding the folders and
+//   images, sorting their names, reading, formatting), stdout to /dev/null;
+//   once as text and once as JSON Lines.
+// The images are full size (174 848 bytes) but sparse: only the block with
+// the header and the directory is written, so the tree needs no gigabytes.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "image/ShowImage.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr off_t kImageSize = 174848;
+const std::uint8_t kChain[] = {1, 4, 7};  // all three in the file's block of the header
+
+[[noreturn]] void Die(const std::string& what) {
+  std::perror(what.c_str());
+  std::exit(1);
+}
+
+// Track 18's first eight sectors of image number i: the header, and a chain
+// of one to three directory sectors with 1 to 24 entries, names and sizes
+// varying from image to image.
+void Track18(unsigned i, std::uint8_t* t) {
+  std::memset(t, 0, 8 * 256);
+  std::uint8_t* bam = t;
+  bam[0] = 18;
+  bam[1] = 1;
+  bam[2] = 0x41;
+  std::memset(bam + 0x90, 0xA0, 0x1B);
+  const int n = std::snprintf(reinterpret_cast<char*>(bam + 0x90), 17, "DISK %u", i);
+  bam[0x90 + n] = 0xA0;
+  bam[0xA2] = static_cast<std::uint8_t>('0' + i % 10);
+  bam[0xA3] = static_cast<std::uint8_t>('A' + i % 26);
+  bam[0xA5] = '2';
+  bam[0xA6] = 'A';
+  const unsigned sectors = 1 + i % 3;
+  const unsigned entries = 1 + (i * 7) % (8 * sectors);
+  for (unsigned s = 0; s < sectors; ++s) {
+    std::uint8_t* sector = t + 256 * kChain[s];
+    sector[0] = s + 1 < sectors ? 18 : 0;
+    sector[1] = s + 1 < sectors ? kChain[s + 1] : 0xFF;
+    for (unsigned slot = 0; slot < 8 && s * 8 + slot < entries; ++slot) {
+      std::uint8_t* e = sector + 32 * slot;
+      e[2] = static_cast<std::uint8_t>(0x80 + (i + slot) % 5 + (slot == 3 ? 0x40 : 0));
+      e[3] = 17;
+      std::memset(e + 5, 0xA0, 16);
+      const int m = std::snprintf(reinterpret_cast<char*>(e + 5), 17, "%s%u", slot % 2 ? "GAME " : "PART-", i * 8 + slot);
+      e[5 + m] = 0xA0;
+      e[30] = static_cast<std::uint8_t>((i + slot) % 250);
+    }
+  }
+}
+
+// Twenty folders of five subfolders of `perFolder` images each, names in
+// mixed case, a few other files beside them; the images' paths in the
+// lister's order (each folder's names in the order the lister sorts them).
+std::vector<std::string> MakeTree(const std::string& root, unsigned images) {
+  const char* const tops[] = {"Action", "adventure", "Arcade", "BASIC", "compilations", "Demos", "Educational",
+                              "Graphics", "intros", "Magazines", "Music", "pirate", "Puzzle", "Racing",
+                              "rpg", "Shooters", "simulation", "Sports", "Tools", "unsorted"};
+  const unsigned folders = 20 * 5;
+  const unsigned perFolder = images / folders;
+  std::vector<std::string> paths;
+  std::uint8_t track18[8 * 256];
+  if (mkdir(root.c_str(), 0755) != 0) Die(root);
+  unsigned i = 0;
+  for (const char* top : tops) {
+    const std::string t = root + "/" + top;
+    if (mkdir(t.c_str(), 0755) != 0) Die(t);
+    for (int sub = 0; sub < 5; ++sub) {
+      const std::string folder = t + "/" + (sub % 2 ? "Disk set " : "disk-set-") + std::to_string(sub);
+      if (mkdir(folder.c_str(), 0755) != 0) Die(folder);
+      std::vector<std::pair<std::string, std::string>> names;  // lower-case key, name
+      for (unsigned k = 0; k < perFolder; ++k, ++i) {
+        std::string name = std::string(k % 3 == 0 ? "Game " : k % 3 == 1 ? "demo_" : "TOOL-") + std::to_string((i * 2654435761u) % 1000003) +
+                           (k % 4 == 0 ? ".D64" : ".d64");
+        std::string key = name;
+        for (char& c : key) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        names.emplace_back(std::move(key), std::move(name));
+      }
+      std::sort(names.begin(), names.end());
+      for (auto& [key, name] : names) {
+        const std::string path = folder + "/" + name;
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) Die(path);
+        Track18(static_cast<unsigned>(paths.size()), track18);
+        if (pwrite(fd, track18, sizeof track18, Track18Offset) != static_cast<ssize_t>(sizeof track18) ||
+            ftruncate(fd, kImageSize) != 0)
+          Die(path);
+        close(fd);
+        paths.push_back(path);
+      }
+      for (const char* other : {"readme.txt", "cover.png", "notes.nfo"}) {
+        const int fd = open((folder + "/" + other).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) close(fd);
+      }
+    }
+  }
+  return paths;
+}
+
+// The reader's system calls for one image; false when the image is not
+// what was made.
+bool BareRead(const std::string& path) {
+  char header[21];
+  std::uint8_t sector[256];
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = lseek(fd, DiskNameOffset, SEEK_SET) >= 0 && read(fd, header, 16) == 16 &&
+            lseek(fd, DiskIdOffset, SEEK_SET) >= 0 && read(fd, header + 16, 5) == 5;
+  unsigned s = 1;
+  for (int n = 0; ok && n < 4; ++n) {
+    ok = lseek(fd, Track18Offset + SectorSize * s, SEEK_SET) >= 0 && read(fd, sector, 256) == 256;
+    if (!ok || (sector[0] == 0 && sector[1] == 0xFF)) break;
+    s = sector[1];
+  }
+  close(fd);
+  return ok;
+}
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double TimeBare(const std::vector<std::string>& paths) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (const std::string& path : paths)
+    if (!BareRead(path)) Die("bare read of " + path);
+  return Seconds(std::chrono::steady_clock::now() - t0);
+}
+
+double TimeLister(const std::string& lister, const std::string& root, bool json) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> args = {lister, "-r"};
+  if (json) args.push_back("--json");
+  args.push_back(root);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const auto t0 = std::chrono::steady_clock::now();
+  pid_t pid;
+  if (posix_spawn(&pid, lister.c_str(), &actions, nullptr, argv.data(), environ) != 0) Die(lister);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double t = Seconds(std::chrono::steady_clock::now() - t0);
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "the lister failed on the tree\n");
+    std::exit(1);
+  }
+  return t;
+}
+
+struct Stats {
+  double median, low, high;  // the median and the quartiles
+};
+
+Stats Summary(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const auto at = [&](double q) { return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)]; };
+  return {at(0.5), at(0.25), at(0.75)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3 || argc > 5) {
+    std::fprintf(stderr, "usage: tree_bench LISTER DIR [ROUNDS] [IMAGES]\n");
+    return 2;
+  }
+  const std::string lister = argv[1], root = argv[2];
+  const int rounds = argc > 3 ? std::max(3, std::atoi(argv[3])) : 15;
+  const unsigned images = argc > 4 ? static_cast<unsigned>(std::max(100, std::atoi(argv[4]))) : 100000;
+  const std::vector<std::string> paths = MakeTree(root, images);
+
+  TimeBare(paths);  // warm the caches
+  TimeLister(lister, root, false);
+  TimeLister(lister, root, true);
+  std::vector<double> bare, text, json;
+  for (int r = 0; r < rounds; ++r) {
+    bare.push_back(TimeBare(paths));
+    text.push_back(TimeLister(lister, root, false));
+    json.push_back(TimeLister(lister, root, true));
+  }
+  const Stats b = Summary(bare), t = Summary(text), j = Summary(json);
+  const double n = static_cast<double>(paths.size());
+  std::printf("  %zu images in 100 folders, %d rounds; median (quartiles) per image\n", paths.size(), rounds);
+  std::printf("  bare reads:              %6.2f us (%.2f-%.2f)\n", b.median / n * 1e6, b.low / n * 1e6, b.high / n * 1e6);
+  std::printf("  sektorskop-list -r:      %6.2f us (%.2f-%.2f)  ratio %.2f (%.2f-%.2f)\n", t.median / n * 1e6,
+              t.low / n * 1e6, t.high / n * 1e6, t.median / b.median, t.low / b.high, t.high / b.low);
+  std::printf("  sektorskop-list -r --json: %4.2f us (%.2f-%.2f)  ratio %.2f (%.2f-%.2f)\n", j.median / n * 1e6,
+              j.low / n * 1e6, j.high / n * 1e6, j.median / b.median, j.low / b.high, j.high / b.low);
+  return 0;
+}

@@ -1,0 +1,281 @@
+// The lister's --json output read back by an independent JSON parser
+// (nlohmann/json), never compared as strings: the fields of every damage
+// the reader's own tests use, the text forms, and validity for every image
+// of the corpus and for random directories. Native only.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "image/ShowImage.h"
+#include "tests/ImageBuilder.h"
+#include "tests/Process.h"
+#include "tests/RecordingSurface.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr std::size_t kTrack18 = 91392;
+
+// Each line of the output as a JSON value; the parser refuses any byte that
+// is no UTF-8 and anything that is no JSON.
+std::vector<json> ParseLines(const std::string& out) {
+  std::vector<json> objects;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    SCOPED_TRACE(line.substr(0, 200));
+    try {
+      objects.push_back(json::parse(line));
+    } catch (const json::exception& e) {
+      ADD_FAILURE() << e.what();
+      objects.push_back(json());
+    }
+  }
+  return objects;
+}
+
+ProcessOutcome RunLister(const std::vector<std::string>& args) { return RunProcess(SK_LISTER, args); }
+
+// --- The model of an entry's fields --------------------------------------
+
+std::string Hex(const std::uint8_t* bytes, std::size_t n) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (std::size_t i = 0; i < n; ++i) {
+    hex += digits[bytes[i] >> 4];
+    hex += digits[bytes[i] & 15];
+  }
+  return hex;
+}
+
+// The entry at `e` as the object should hold it, its name given as text.
+json ModelEntry(const std::uint8_t* e, const std::string& name) {
+  static const char* const kinds[8] = {"del", "seq", "prg", "usr", "rel", "???", "???", "???"};
+  return json{{"blocks", e[30] + 256 * e[31]}, {"name", name},
+              {"type", kinds[e[2] & 7]},       {"locked", (e[2] & 0x40) != 0},
+              {"closed", (e[2] & 0x80) != 0},   {"type_byte", e[2]},
+              {"name_hex", Hex(e + 5, 16)}};
+}
+
+const std::uint8_t* EntryAt(ImageBuilder& image, std::uint8_t sector, int slot) {
+  return image.Bytes().data() + kTrack18 + 256 * sector + 32 * slot;
+}
+
+class ListerJson : public ::testing::Test {
+ protected:
+  WorkFolder dir;
+};
+
+// The damage cases of the reader's tests, each with what the window would
+// keep: the entries that arrived whole, and the error box's text.
+TEST_F(ListerJson, FieldsOfEveryDamageAsTheWindowKeepsThem) {
+  struct Case {
+    std::string file;
+    ImageBuilder image;
+    std::size_t length = SIZE_MAX;              // of the file written; 0: no file at all
+    std::vector<std::pair<int, int>> entries;   // (sector, slot) of the entries listed, in order
+    std::vector<std::string> names;             // their names as text
+    bool header = true;
+    const char* error = nullptr;
+  };
+  std::vector<Case> cases;
+  const std::string fill14(14, ' ');
+  {
+    // Every kind of type byte: closed, locked, never closed, the types the
+    // drive mends to "???"; names with characters JSON must escape.
+    Case c;
+    c.file = "types.d64";
+    c.image.Name("TYPES").Chain({1});
+    c.image.Entry(1, 0, 0x82, "GAME", 17).Entry(1, 1, 0xC1, "NOTES", 2).Entry(1, 2, 0x02, "OPEN", 1000);
+    c.image.Entry(1, 3, 0x85, "Q\"B\\", 0).Entry(1, 4, 0x47, std::string("\x01\x7F", 2), 65535);
+    c.image.Entry(1, 6, 0xC4, "REL", 3);
+    c.entries = {{1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 6}};
+    c.names = {"GAME" + std::string(12, ' '), "NOTES" + std::string(11, ' '), "OPEN" + std::string(12, ' '),
+               "Q\"B\\" + std::string(12, ' '), "\u2401\u2421" + fill14, "REL" + std::string(13, ' ')};
+    cases.push_back(std::move(c));
+  }
+  {
+    Case c;
+    c.file = "cut.d64";
+    c.image.Name("CUT").Entry(1, 0, 0x81, "WHOLE", 1).Entry(1, 1, 0x81, "ALSO", 2).Entry(1, 5, 0x81, "LOST", 3);
+    c.length = kTrack18 + 256 + 3 * 32 + 10;  // three entries arrive whole
+    c.entries = {{1, 0}, {1, 1}};
+    c.names = {"WHOLE" + std::string(11, ' '), "ALSO" + std::string(12, ' ')};
+    c.error = "Read beyond end of file.";
+    cases.push_back(std::move(c));
+  }
+  {
+    Case c;
+    c.file = "short.d64";
+    c.image.Name("SHORT").Entry(1, 0, 0x81, "NEVER", 1);
+    c.length = kTrack18 + 0xA2 + 4;  // the header's last byte is missing
+    c.header = false;
+    c.error = "Read beyond end of file.";
+    cases.push_back(std::move(c));
+  }
+  {
+    Case c;
+    c.file = "missing.d64";
+    c.length = 0;
+    c.header = false;
+    c.error = "File not found.";
+    cases.push_back(std::move(c));
+  }
+  {
+    // A chain that loops back ends there; each sector is listed once.
+    Case c;
+    c.file = "loop.d64";
+    c.image.Name("LOOP").Link(1, 18, 4).Link(4, 18, 1);
+    c.image.Entry(1, 0, 0x82, "FIRST", 1).Entry(4, 0, 0x82, "SECOND", 2);
+    c.entries = {{1, 0}, {4, 0}};
+    c.names = {"FIRST" + std::string(11, ' '), "SECOND" + std::string(10, ' ')};
+    cases.push_back(std::move(c));
+  }
+  {
+    // A link past the end of a file of only 18 tracks.
+    Case c;
+    c.file = "far.d64";
+    c.image.Name("FAR").Chain({1, 19});
+    c.image.Entry(1, 0, 0x82, "HERE", 1);
+    c.length = kTrack18 + 19 * 256;
+    c.entries = {{1, 0}};
+    c.names = {"HERE" + std::string(12, ' ')};
+    c.error = "Read beyond end of file.";
+    cases.push_back(std::move(c));
+  }
+  {
+    Case c;
+    c.file = "empty.d64";
+    c.image.Name("").Id(std::string("\x00\x01\"\\\xA0", 5));
+    cases.push_back(std::move(c));
+  }
+
+  std::vector<std::string> args = {"--json"};
+  for (Case& c : cases) {
+    if (c.length > 0) c.image.Write(c.file, c.length);
+    args.push_back(c.file);
+  }
+  const ProcessOutcome run = RunLister(args);
+  EXPECT_EQ(run.status, 1);
+  const std::vector<json> objects = ParseLines(run.out);
+  ASSERT_EQ(objects.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    Case& c = cases[i];
+    SCOPED_TRACE(c.file);
+    const json& o = objects[i];
+    ASSERT_TRUE(o.is_object());
+    EXPECT_EQ(o.size(), 6u);
+    EXPECT_EQ(o["path"], c.file);
+    if (c.header) {
+      const std::uint8_t* header = c.image.Bytes().data() + kTrack18;
+      std::string name(reinterpret_cast<const char*>(header + 0x90), 16);
+      for (char& ch : name)
+        if (ch == '\xA0') ch = ' ';
+      EXPECT_EQ(o["disk_name"], name);
+      EXPECT_EQ(o["caption"].get<std::string>(), " \"" + name + "\"  " + o["disk_id"].get<std::string>());
+    } else {
+      EXPECT_TRUE(o["disk_name"].is_null());
+      EXPECT_TRUE(o["disk_id"].is_null());
+      EXPECT_TRUE(o["caption"].is_null());
+    }
+    json entries = json::array();
+    for (std::size_t k = 0; k < c.entries.size(); ++k)
+      entries.push_back(ModelEntry(EntryAt(c.image, static_cast<std::uint8_t>(c.entries[k].first), c.entries[k].second),
+                                   c.names[k]));
+    EXPECT_EQ(o["entries"], entries);
+    if (c.error)
+      EXPECT_EQ(o["error"], c.error);
+    else
+      EXPECT_TRUE(o["error"].is_null());
+  }
+  EXPECT_EQ(objects[1]["disk_id"], "AB 2A");
+  EXPECT_EQ(objects.back()["disk_id"], " \u2401\"\\ ");  // zero byte, control, quote, backslash, fill
+}
+
+TEST_F(ListerJson, PetsciiTextFieldsAndPathsOfEveryKind) {
+  ImageBuilder image;
+  image.Name("\x5C\x5E\x5F").Entry(1, 0, 0xC2, "\xC1\xD3\xD8\xDA\xA1\xA2", 7);
+  image.Write("art.d64");
+  fs::create_directory("dir");
+  image.Write("dir/q\"b\\s\x01.d64");  // a name with what JSON must escape
+  image.Write("dir/\xE9t\xE9.d64");     // a name that is no UTF-8
+  const ProcessOutcome run = RunLister({"--json", "--petscii", "art.d64", "dir"});
+  EXPECT_EQ(run.status, 0);
+  const std::vector<json> objects = ParseLines(run.out);
+  ASSERT_EQ(objects.size(), 3u);
+  const json& art = objects[0];
+  EXPECT_EQ(art["disk_name"], "£↑←" + std::string(13, ' '));
+  EXPECT_EQ(art["disk_id"], "AB 2A");
+  EXPECT_EQ(art["caption"], " \"£↑←" + std::string(13, ' ') + "\"  AB 2A");
+  EXPECT_EQ(art["entries"][0]["name"], "♠♥♣♦▌▄" + std::string(10, ' '));
+  EXPECT_EQ(art["entries"][0]["name_hex"], "c1d3d8daa1a2a0a0a0a0a0a0a0a0a0a0");
+  // The paths: escaped exactly, and bytes that are no UTF-8 as U+FFFD.
+  std::vector<std::string> paths = {objects[1]["path"], objects[2]["path"]};
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{"dir/q\"b\\s\x01.d64", "dir/\uFFFDt\uFFFD.d64"}));
+  // Without --petscii the same name is code page 1250.
+  const std::vector<json> plain = ParseLines(RunLister({"--json", "art.d64"}).out);
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_EQ(plain[0]["disk_name"], "\\^_" + std::string(13, ' '));
+}
+
+// Every corpus image, in both text forms: one valid object per image whose
+// entries are the lines the window shows.
+TEST_F(ListerJson, EveryCorpusImageGivesValidJson) {
+  const fs::path images = fs::path(SK_CORPUS_DIR) / "images";
+  if (!fs::is_directory(images)) GTEST_SKIP() << "no corpus at " << images.string();
+  std::size_t count = 0;
+  for (const auto& item : fs::directory_iterator(images)) count += item.path().extension() == ".d64";
+  for (const char* form : {"--utf8", "--petscii"}) {
+    SCOPED_TRACE(form);
+    const ProcessOutcome run = RunLister({"--json", form, images.string()});
+    EXPECT_EQ(run.status, 0);
+    const std::vector<json> objects = ParseLines(run.out);
+    ASSERT_EQ(objects.size(), count);
+    for (const json& o : objects) {
+      SCOPED_TRACE(o["path"].dump());
+      RecordingSurface surface;
+      ASSERT_NO_THROW(ShowImage(surface, o["path"].get<std::string>()));
+      ASSERT_EQ(o["entries"].size(), surface.Lines.size());
+      for (std::size_t i = 0; i < surface.Lines.size(); ++i) {
+        EXPECT_EQ(o["entries"][i]["blocks"], std::stoi(surface.Lines[i]));  // the line starts with the size
+        EXPECT_EQ(o["entries"][i]["name_hex"].get<std::string>().size(), 32u);
+      }
+      EXPECT_TRUE(o["error"].is_null());
+    }
+  }
+}
+
+// Directories of random bytes: whatever their names hold, every line is
+// one valid JSON object.
+TEST_F(ListerJson, RandomDirectoriesGiveValidJson) {
+  std::uint32_t x = 2463534242u;
+  std::vector<std::string> args = {"--json", "--petscii"};
+  std::vector<std::string> plain = {"--json"};
+  for (int i = 0; i < 40; ++i) {
+    ImageBuilder image;
+    std::uint8_t* track18 = image.Bytes().data() + kTrack18;
+    for (std::size_t k = 0; k < 19 * 256; ++k) {
+      x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+      track18[k] = static_cast<std::uint8_t>(x >> 11);
+    }
+    const std::string name = "random" + std::to_string(i) + ".d64";
+    image.Write(name);
+    args.push_back(name);
+    plain.push_back(name);
+  }
+  for (const auto& a : {args, plain}) {
+    const ProcessOutcome run = RunLister(a);
+    const std::vector<json> objects = ParseLines(run.out);
+    EXPECT_EQ(objects.size(), 40u);
+    for (const json& o : objects) EXPECT_TRUE(o.is_object() && o["entries"].is_array());
+  }
+}
+
+}  // namespace

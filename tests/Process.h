@@ -1,0 +1,16 @@
+// Runs a program as a user would, with arguments passed as they are (any
+// bytes natively, UTF-8 turned into UTF-16 on Windows), and collects its
+// exit status, stdout and stderr.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ProcessOutcome {
+  int status = -1;      // the exit status; -1 when it did not exit normally
+  std::string out, err;  // with `merged`, both streams are in `out`
+};
+
+// Runs `program` in the current directory. Its streams go to files in the
+// system's temporary folder, which are read back and removed.
+ProcessOutcome RunProcess(const std::string& program, const std::vector<std::string>& args, bool merged = false);

@@ -1,0 +1,49 @@
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "tests/Process.h"
+
+namespace {
+std::string SlurpAndRemove(const std::filesystem::path& path) {
+  std::string text;
+  {
+    std::ifstream in(path, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  return text;
+}
+}  // namespace
+
+ProcessOutcome RunProcess(const std::string& program, const std::vector<std::string>& args, bool merged) {
+  const auto stem = std::filesystem::temp_directory_path() / ("sk-run-" + std::to_string(std::random_device()()));
+  const std::string outPath = stem.string() + ".out", errPath = stem.string() + ".err";
+  std::vector<char*> argv;
+  std::string name = program;
+  argv.push_back(name.data());
+  std::vector<std::string> copies = args;
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  ProcessOutcome outcome;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = merged ? out : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+  outcome.out = SlurpAndRemove(outPath);
+  if (!merged) outcome.err = SlurpAndRemove(errPath);
+  return outcome;
+}

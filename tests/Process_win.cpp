@@ -1,0 +1,89 @@
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "rtl/Unicode.h"
+#include "tests/Process.h"
+
+namespace {
+// One argument as the C runtime's command-line split reads it back:
+// quoted, with backslashes doubled only where a quote follows them.
+void AppendQuoted(std::wstring& line, const std::wstring& arg) {
+  line += L'"';
+  std::size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == L'"') backslashes = backslashes * 2 + 1;
+    line.append(backslashes, L'\\');
+    backslashes = 0;
+    line += c;
+  }
+  line.append(backslashes * 2, L'\\');
+  line += L'"';
+}
+
+HANDLE OpenForChild(const std::wstring& path) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+std::string SlurpAndRemove(const std::filesystem::path& path) {
+  std::string text;
+  {
+    std::ifstream in(path, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  return text;
+}
+}  // namespace
+
+ProcessOutcome RunProcess(const std::string& program, const std::vector<std::string>& args, bool merged) {
+  // A build path from the host is a Unix one: under Wine drive Z: is its root.
+  std::string exe = program;
+  if (!exe.empty() && exe[0] == '/') {
+    exe = "Z:" + exe;
+    for (char& c : exe)
+      if (c == '/') c = '\\';
+  }
+  std::wstring line;
+  AppendQuoted(line, WidePath(exe));
+  for (const std::string& a : args) {
+    line += L' ';
+    AppendQuoted(line, WidePath(a));
+  }
+  const auto stem = std::filesystem::temp_directory_path() / ("sk-run-" + std::to_string(std::random_device()()));
+  const std::filesystem::path outPath = stem.wstring() + L".out", errPath = stem.wstring() + L".err";
+  HANDLE out = OpenForChild(outPath.wstring());
+  HANDLE err = merged ? out : OpenForChild(errPath.wstring());
+  ProcessOutcome outcome;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  if (out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+      CreateProcessW(WidePath(exe).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                     &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(process.hProcess, &code)) outcome.status = static_cast<int>(code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+  if (!merged && err != INVALID_HANDLE_VALUE) CloseHandle(err);
+  outcome.out = SlurpAndRemove(outPath);
+  if (!merged) outcome.err = SlurpAndRemove(errPath);
+  return outcome;
+}

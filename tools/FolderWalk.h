@@ -1,0 +1,24 @@
+// The lister's walk through a folder, or a whole tree of them.
+#pragma once
+
+#include <string>
+
+class FolderVisitor {
+ public:
+  virtual ~FolderVisitor() = default;
+  // An image to list: the folder's path joined with the image's name.
+  virtual void Image(const std::string& path) = 0;
+  // A folder that could not be read, with the error box's text; the walk
+  // goes on without it.
+  virtual void FolderFailed(const std::string& path, const std::string& message) = 0;
+};
+
+// Visits the images of the folder at `root` (names matching "*.d64" in
+// either letter case, as the viewer's list takes them, folders left out) in
+// the viewer's name order. With `recursive`, each subfolder follows in name
+// order with its own images and then its subfolders, depth first. A folder
+// reached again, through a link or otherwise, is not entered a second time.
+// Names that differ only in letter case (on systems where both can exist)
+// are both visited, in byte order. The walk keeps its own list of folders
+// still to visit, so no depth of tree can exhaust the stack.
+void WalkFolder(const std::string& root, bool recursive, FolderVisitor& visitor);

@@ -1,0 +1,75 @@
+#include "tools/ImageRecord.h"
+
+#include <algorithm>
+
+#include "image/DisplayText.h"
+#include "image/Petscii.h"
+#include "image/ShowImage.h"
+
+void AppendImageText(std::string& out, std::string_view bytes, TextForm form) {
+  switch (form) {
+    case TextForm::Raw: out.append(bytes); break;
+    case TextForm::Utf8: AppendCp1250AsUtf8(out, bytes); break;
+    case TextForm::Petscii: AppendPetsciiAsUtf8(out, bytes); break;
+  }
+}
+
+namespace {
+// Appends `text` whose bytes [from, from + n) are image bytes (clipped to
+// the text) and the rest the viewer's ASCII frame.
+void AppendFramed(std::string& out, std::string_view text, std::size_t from, std::size_t n, TextForm form) {
+  from = std::min(from, text.size());
+  n = std::min(n, text.size() - from);
+  out.append(text.substr(0, from));
+  AppendImageText(out, text.substr(from, n), form);
+  out.append(text.substr(from + n));
+}
+}  // namespace
+
+void AppendCaptionText(std::string& out, std::string_view caption, TextForm form) {
+  // The frame, spaces and quotes, is the same in every form, PETSCII too.
+  AppendImageText(out, caption, form);
+}
+
+void AppendEntryLineText(std::string& out, std::string_view line, TextForm form) {
+  if (form != TextForm::Petscii) {
+    AppendImageText(out, line, form);
+    return;
+  }
+  // The size in digits and spaces, then the quoted 16-byte name.
+  const std::size_t quote = line.find('"');
+  if (quote == std::string_view::npos) {
+    out.append(line);
+    return;
+  }
+  AppendFramed(out, line, quote + 1, 16, form);
+}
+
+void ImageRecord::Clear() {
+  headerRead = false;
+  caption.clear();
+  entries.clear();
+  failed = false;
+  error.clear();
+}
+
+void ListingSurface::ClearLines() { record_.entries.clear(); }
+
+void ListingSurface::AppendLine(const std::string& line) {
+  if (keepEntries_) record_.entries.push_back(LastListedEntry());
+  if (text_) {
+    AppendEntryLineText(*text_, line, form_);
+    *text_ += '\n';
+  }
+}
+
+void ListingSurface::SetCaption(const std::string& text) {
+  record_.headerRead = true;
+  LastDiskName().copy(record_.diskName, sizeof record_.diskName);
+  LastDiskId().copy(record_.diskId, sizeof record_.diskId);
+  record_.caption = text;
+  if (text_) {
+    AppendCaptionText(*text_, text, form_);
+    *text_ += '\n';
+  }
+}

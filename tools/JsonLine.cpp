@@ -1,0 +1,210 @@
+#include "tools/JsonLine.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "image/DisplayText.h"
+#include "image/Petscii.h"
+
+namespace {
+constexpr char kHex[] = "0123456789abcdef";
+
+// --- Texts from the image ----------------------------------------------------
+// Each byte's character in the form, as it stands inside a JSON string:
+// UTF-8, with quote and backslash escaped (the forms show no control
+// character, but one would be escaped too). Looked up per byte: a name is
+// written in one pass, with no check left to do.
+struct JsonCell {
+  char bytes[7];
+  std::uint8_t size;
+};
+
+struct JsonTable {
+  JsonCell cells[256];
+};
+
+template <class Map>
+JsonTable MakeJsonTable(Map map) {
+  JsonTable table{};
+  for (unsigned b = 0; b < 256; ++b) {
+    const char32_t c = map(static_cast<std::uint8_t>(b));
+    JsonCell& cell = table.cells[b];
+    if (c == '"' || c == '\\') {
+      cell.bytes[0] = '\\';
+      cell.bytes[1] = static_cast<char>(c);
+      cell.size = 2;
+    } else if (c < 0x20) {
+      std::memcpy(cell.bytes, "\\u00", 4);
+      cell.bytes[4] = kHex[c >> 4];
+      cell.bytes[5] = kHex[c & 0xF];
+      cell.size = 6;
+    } else {
+      const Utf8Char u = EncodeUtf8(c);
+      std::memcpy(cell.bytes, u.bytes, u.size);
+      cell.size = u.size;
+    }
+  }
+  return table;
+}
+
+// Raw bytes are no UTF-8: JSON shows them in code page 1250, as --utf8 does.
+const JsonTable& TableOf(TextForm form) {
+  static const JsonTable cp1250 = MakeJsonTable(Cp1250Char);
+  static const JsonTable petscii = MakeJsonTable(PetsciiChar);
+  return form == TextForm::Petscii ? petscii : cp1250;
+}
+
+// The most a byte of image text takes in JSON, and the most a cell writes.
+constexpr std::size_t kMostPerByte = 6, kCellWrite = sizeof(JsonCell::bytes);
+
+// Writes into room made at the string's end through a pointer, then trims
+// the string to what was written. `room` must hold all that is written.
+class Piece {
+ public:
+  Piece(std::string& out, std::size_t room) : out_(out), start_(out.size()) {
+    out_.resize(start_ + room);
+    p_ = out_.data() + start_;
+  }
+  ~Piece() { out_.resize(static_cast<std::size_t>(p_ - out_.data())); }
+  Piece(const Piece&) = delete;
+  Piece& operator=(const Piece&) = delete;
+
+  template <std::size_t N>
+  void Literal(const char (&text)[N]) {
+    std::memcpy(p_, text, N - 1);
+    p_ += N - 1;
+  }
+  void Char(char c) { *p_++ = c; }
+  void Number(unsigned value) { p_ = std::to_chars(p_, p_ + 12, value).ptr; }
+  void Text(std::string_view bytes, const JsonTable& table) {
+    for (unsigned char b : bytes) {
+      std::memcpy(p_, table.cells[b].bytes, sizeof table.cells[b].bytes);
+      p_ += table.cells[b].size;
+    }
+  }
+  void Hex(std::string_view bytes) {
+    for (unsigned char b : bytes) {
+      *p_++ = kHex[b >> 4];
+      *p_++ = kHex[b & 0xF];
+    }
+  }
+
+ private:
+  std::string& out_;
+  std::size_t start_;
+  char* p_;
+};
+
+// --- Any text ----------------------------------------------------------------
+
+// The length of the valid UTF-8 sequence starting at text[at] (surrogates
+// excluded), or 0 when the byte starts none.
+std::size_t SequenceLength(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  const unsigned char b = byte(0);
+  std::size_t length;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    length = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    length = 3;
+    if (b == 0xE0) low = 0xA0;
+    if (b == 0xED) high = 0x9F;  // no surrogates
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    length = 4;
+    if (b == 0xF0) low = 0x90;
+    if (b == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() - at < length) return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+  return length;
+}
+
+bool Plain(unsigned char b) { return b >= 0x20 && b < 0x80 && b != '"' && b != '\\'; }
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t run = at;
+    while (run < text.size() && Plain(static_cast<unsigned char>(text[run]))) ++run;
+    out.append(text.substr(at, run - at));
+    if (run == text.size()) break;
+    at = run;
+    const unsigned char b = static_cast<unsigned char>(text[at]);
+    if (b >= 0x80) {
+      const std::size_t n = SequenceLength(text, at);
+      if (n == 0) {
+        out += "\xEF\xBF\xBD";  // U+FFFD
+        ++at;
+      } else {
+        out.append(text.substr(at, n));
+        at += n;
+      }
+      continue;
+    }
+    ++at;
+    switch (b) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        out += "\\u00";
+        out += kHex[b >> 4];
+        out += kHex[b & 0xF];
+    }
+  }
+  out += '"';
+}
+
+void AppendImageJson(std::string& out, std::string_view path, const ImageRecord& record, TextForm form) {
+  const JsonTable& table = TableOf(form);
+  out += "{\"path\":";
+  AppendJsonString(out, path);
+  {
+    const std::size_t texts = sizeof record.diskName + sizeof record.diskId + record.caption.size();
+    Piece piece(out, 128 + texts * kMostPerByte + kCellWrite);
+    if (record.headerRead) {
+      const std::string_view name(record.diskName, sizeof record.diskName), id(record.diskId, sizeof record.diskId);
+      piece.Literal(",\"disk_name\":\"");
+      piece.Text(name, table);
+      piece.Literal("\",\"disk_id\":\"");
+      piece.Text(id, table);
+      piece.Literal("\",\"caption\":\"");
+      piece.Text(record.caption, table);  // its frame of spaces and quotes is the same in every form
+      piece.Literal("\",\"entries\":[");
+    } else {
+      piece.Literal(",\"disk_name\":null,\"disk_id\":null,\"caption\":null,\"entries\":[");
+    }
+  }
+  for (std::size_t i = 0; i < record.entries.size(); ++i) {
+    const DirEntry& e = record.entries[i];
+    const std::uint8_t type = e.FileType();
+    const unsigned kind = type & 0x07;
+    Piece piece(out, 192 + 16 * kMostPerByte + kCellWrite);  // the literals take about 120
+    if (i) piece.Char(',');
+    piece.Literal("{\"blocks\":");
+    piece.Number(e.Blocks());
+    piece.Literal(",\"name\":\"");
+    piece.Text(e.Name(), table);
+    piece.Literal("\",\"type\":\"");
+    const char* typeName = kind < 5 ? FileTypeNames[kind] : UnknownTypeName;
+    for (int k = 0; k < 3; ++k) piece.Char(typeName[k]);  // every type name has three letters
+    if (type & 0x40) piece.Literal("\",\"locked\":true"); else piece.Literal("\",\"locked\":false");
+    if (type & 0x80) piece.Literal(",\"closed\":true"); else piece.Literal(",\"closed\":false");
+    piece.Literal(",\"type_byte\":");
+    piece.Number(type);
+    piece.Literal(",\"name_hex\":\"");
+    piece.Hex(e.Name());
+    piece.Literal("\"}");
+  }
+  out += "],\"error\":";
+  if (record.failed) AppendJsonString(out, record.error); else out += "null";
+  out += "}\n";
+}

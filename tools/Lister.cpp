@@ -1,0 +1,156 @@
+#include "tools/Lister.h"
+
+#include <exception>
+
+#include "image/DisplayText.h"
+#include "image/ShowImage.h"
+#include "rtl/Errors.h"
+#include "rtl/Folder.h"
+#include "tools/FolderWalk.h"
+#include "tools/JsonLine.h"
+#include "tools/Output.h"
+
+const char* const kListerUsage =
+    "usage: sektorskop-list [-r] [--utf8 | --petscii] [--json] [--] PATH...\n"
+    "Prints the caption line and the directory lines of each D64 image as the\n"
+    "viewer shows them: raw bytes, or with --utf8 the bytes of code page 1250\n"
+    "written as UTF-8 (the 0xA0 fill bytes as spaces, control bytes as visible\n"
+    "symbols), or with --petscii names, disk name and ID as the C64 shows them.\n"
+    "A PATH that is a folder lists its *.d64 images in name order; -r (or\n"
+    "--recursive) also its subfolders, each after the folder's images. With\n"
+    "more than one PATH, or a folder, a line \"==> PATH <==\" comes before each\n"
+    "image. --json writes one JSON object per image per line instead.\n"
+    "Exit status 1 when an image or a folder could not be read, 2 for a wrong\n"
+    "command line.\n";
+
+bool ParseListerArguments(const std::vector<std::string>& args, ListerOptions& options, std::string& message,
+                          bool& help) {
+  help = false;
+  bool petscii = false, utf8 = false, optionsEnd = false;
+  for (const std::string& arg : args) {
+    if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
+      options.paths.push_back(arg);  // "-" and "" are paths too
+    } else if (arg == "--") {
+      optionsEnd = true;
+    } else if (arg == "--utf8") {
+      utf8 = true;
+    } else if (arg == "--petscii") {
+      petscii = true;
+    } else if (arg == "--json") {
+      options.json = true;
+    } else if (arg == "-r" || arg == "--recursive") {
+      options.recursive = true;
+    } else if (arg == "--help" || arg == "-h") {
+      help = true;
+      message = kListerUsage;
+      return false;
+    } else {
+      message = "sektorskop-list: unknown option " + arg + "\n" + kListerUsage;
+      return false;
+    }
+  }
+  if (options.paths.empty()) {
+    message = kListerUsage;
+    return false;
+  }
+  options.form = petscii ? TextForm::Petscii : utf8 ? TextForm::Utf8 : TextForm::Raw;
+  return true;
+}
+
+namespace {
+
+// The line before each image's lines when there may be more than one:
+// "==> PATH <==". Control bytes of the path show as their pictures, so that
+// the line stays one line.
+void AppendPathLine(std::string& out, const std::string& path) {
+  out += "==> ";
+  for (std::size_t at = 0; at < path.size();) {
+    std::size_t run = at;
+    while (run < path.size() && static_cast<unsigned char>(path[run]) >= 0x20 && path[run] != 0x7F) ++run;
+    out.append(path, at, run - at);
+    if (run == path.size()) break;
+    const Utf8Char picture = EncodeUtf8(ControlPicture(static_cast<std::uint8_t>(path[run])));
+    out.append(picture.bytes, picture.size);
+    at = run + 1;
+  }
+  out += " <==\n";
+}
+
+class Lister : public FolderVisitor {
+ public:
+  Lister(const ListerOptions& options, bool pathLines)
+      : options_(options),
+        pathLines_(pathLines && !options.json),
+        surface_(record_, options.json ? nullptr : &text_, options.form, options.json) {}
+
+  void Image(const std::string& path) override {
+    record_.Clear();
+    text_.clear();
+    if (pathLines_) {
+      AppendPathLine(text_, path);
+      out_.Text(text_);
+      text_.clear();
+    }
+    try {
+      // An empty name would be passed over in silence by the viewer; here it
+      // is a file that cannot be found.
+      if (path.empty()) throw EInOutError(ioFileNotFound);
+      ShowImage(surface_, path);
+    } catch (const std::exception& e) {
+      record_.failed = true;
+      record_.error = ErrorBoxText(e.what());
+    }
+    if (options_.json) {
+      AppendImageJson(text_, path, record_, options_.form);
+      out_.Text(text_);
+    } else {
+      out_.Bytes(text_);
+    }
+    if (record_.failed) Fail(path, record_.error);
+  }
+
+  void FolderFailed(const std::string& path, const std::string& message) override { Fail(path, message); }
+
+  int Finish() {
+    if (!out_.Finish()) {
+      out_.Error("sektorskop-list: cannot write the listing\n");
+      return kSomethingFailed;
+    }
+    return status_;
+  }
+
+ private:
+  void Fail(const std::string& path, const std::string& message) {
+    status_ = kSomethingFailed;
+    out_.Error(path + ": " + message + "\n");
+  }
+
+  const ListerOptions& options_;
+  bool pathLines_;
+  Output out_;
+  ImageRecord record_;
+  std::string text_;
+  ListingSurface surface_;
+  int status_ = kListed;
+};
+
+}  // namespace
+
+int RunLister(const ListerOptions& options) {
+  std::vector<bool> folders;
+  bool anyFolder = false;
+  for (const std::string& path : options.paths) {
+    folders.push_back(IsFolder(path));
+    anyFolder = anyFolder || folders.back();
+  }
+  // One image named alone is listed as it always was; with more, or a
+  // folder, a line names each image before its lines.
+  Lister lister(options, options.paths.size() > 1 || anyFolder);
+  for (std::size_t i = 0; i < options.paths.size(); ++i) {
+    if (folders[i])
+      WalkFolder(options.paths[i], options.recursive, lister);
+    else
+      lister.Image(options.paths[i]);
+  }
+  return lister.Finish();
+}

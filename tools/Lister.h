@@ -1,0 +1,30 @@
+// The console lister's work: its command line, and listing images, folders
+// and trees to stdout.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/ImageRecord.h"
+
+struct ListerOptions {
+  TextForm form = TextForm::Raw;
+  bool json = false;
+  bool recursive = false;
+  std::vector<std::string> paths;
+};
+
+// Exit statuses.
+inline constexpr int kListed = 0, kSomethingFailed = 1, kUsageError = 2;
+
+// The command line's arguments (UTF-8, the program's name left out) as
+// options; false, with the text to show, for a wrong command line or --help
+// (`help` tells which).
+bool ParseListerArguments(const std::vector<std::string>& args, ListerOptions& options, std::string& message,
+                          bool& help);
+
+// Lists every path as the options say and returns the exit status.
+int RunLister(const ListerOptions& options);
+
+// The usage text.
+extern const char* const kListerUsage;

@@ -1,0 +1,35 @@
+// A Windows console shows UTF-16 written with WriteConsoleW whatever its
+// code page; bytes written to it would be read in that code page.
+#include <windows.h>
+
+#include <cstdio>
+#include <io.h>
+#include <string_view>
+
+#include "rtl/Unicode.h"
+#include "tools/Output.h"
+
+namespace {
+HANDLE HandleOf(std::FILE* stream) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))); }
+}  // namespace
+
+bool IsConsole(std::FILE* stream) {
+  DWORD mode;
+  const HANDLE h = HandleOf(stream);
+  return h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode);
+}
+
+void WriteConsoleText(std::FILE* stream, std::string_view utf8) {
+  const std::wstring wide = WidePath(utf8);
+  const HANDLE h = HandleOf(stream);
+  // Large texts in pieces: a console takes a limited amount per call.
+  constexpr std::size_t kPiece = 8192;
+  for (std::size_t at = 0; at < wide.size();) {
+    std::size_t n = wide.size() - at < kPiece ? wide.size() - at : kPiece;
+    // Never split a surrogate pair between two calls.
+    if (at + n < wide.size() && wide[at + n - 1] >= 0xD800 && wide[at + n - 1] <= 0xDBFF) --n;
+    DWORD written = 0;
+    if (!WriteConsoleW(h, wide.data() + at, static_cast<DWORD>(n), &written, nullptr) || written == 0) return;
+    at += written;
+  }
+}
