@@ -11,6 +11,7 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -169,6 +170,24 @@ TEST_F(Lister, FailuresGoToStderrInOrderAndEndInStatus1) {
   EXPECT_EQ(alone.out, cut);
   EXPECT_EQ(alone.err, "cut.d64: Read beyond end of file.\n");
 }
+
+#ifndef _WIN32
+// A FIFO named like an image once kept the lister waiting for a writer for
+// ever; things that are not files fail at once, as a folder does on Windows,
+// whether named or found in a folder.
+TEST_F(Lister, APipeNamedLikeAnImageFailsAtOnce) {
+  ASSERT_EQ(mkfifo("pipe.d64", 0600), 0);
+  ImageBuilder().Name("AFTER").Write("z.d64");
+  const ProcessOutcome named = RunLister({"pipe.d64"});
+  EXPECT_EQ(named.status, 1);
+  EXPECT_EQ(named.out, "");
+  EXPECT_EQ(named.err, "pipe.d64: File access denied.\n");
+  const ProcessOutcome walked = RunLister({"."});
+  EXPECT_EQ(walked.status, 1);
+  EXPECT_NE(walked.err.find("pipe.d64: File access denied.\n"), std::string::npos) << walked.err;
+  EXPECT_NE(walked.out.find(Viewed("z.d64")), std::string::npos);
+}
+#endif
 
 TEST_F(Lister, CommandLinesAndTheirExitStatuses) {
   MakeImage("games.d64", "GAMES");
