@@ -72,8 +72,11 @@ TForm1::TForm1()
 // An image replaces the whole list at once: the list stops drawing while it
 // is filled, and draws again once the command that shows the image returns
 // to the message loop (a posted message comes before the next key press).
+// Before the window first appears there is nothing to hold back: the first
+// image goes into the list before the window is shown, and the window's
+// first paint, with the list in it, is its only one.
 void TForm1::ClearLines() {
-  if (!listUpdating_) {
+  if (!listUpdating_ && Visible()) {
     listUpdating_ = true;
     ListBox1.BeginUpdate();
     PostMessageA(Handle(), WM_LISTFILLED, 0, 0);
