@@ -39,6 +39,7 @@ SHORT_SIZE = 91392 + 2 * 256       # up to the end of the first directory sector
 DISK_NAME = 0x16590
 FIRST_DIR_SECTOR = 0x16600
 STEP_RE = re.compile(r"STEP (\d{5})")
+PAINT_QUIET_MS = 300         # the window is painted once nothing is drawn in it for this long
 
 # X's usual auto-repeat (first repeat after 660 ms, then 25 a second), and a
 # fast one that sends keys quicker than the program can take them.
@@ -179,8 +180,8 @@ class Bench:
     def probe(self):
         return json.loads(self.run(["wine", self.a.probe, "state"]))
 
-    def launch(self, exe, args, match, cwd):
-        p = Program(self, exe, args, match, cwd)
+    def launch(self, exe, args, match, cwd, paint=False):
+        p = Program(self, exe, args, match, cwd, paint)
         self.programs.append(p)
         return p
 
@@ -204,10 +205,11 @@ class Bench:
 class Program:
     """A Windows program started by xwatch, which times its windows."""
 
-    def __init__(self, bench, exe, args, match, cwd):
+    def __init__(self, bench, exe, args, match, cwd, paint=False):
         self.bench = bench
+        paint_args = ["--paint", str(PAINT_QUIET_MS)] if paint else []
         self.proc = subprocess.Popen(
-            [str(bench.a.xwatch), "start", "--match", match, "--timeout", "120", "--",
+            [str(bench.a.xwatch), "start", "--match", match] + paint_args + ["--timeout", "120", "--",
              "wine", str(exe)] + list(args),
             cwd=cwd, env=bench.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
             text=True, errors="replace")
@@ -215,6 +217,9 @@ class Program:
         self.map_ms = None
         self.match_ms = None
         self.xid = None
+        self.painted_ms = None
+        self.damage = []            # (ms, x, y, w, h) inside the window after its map
+        self.paints = None
         for line in self.proc.stdout:
             kind, _, rest = line.rstrip("\n").partition(" ")
             if kind == "start":
@@ -224,6 +229,13 @@ class Program:
             elif kind == "match":
                 ms, xid = rest.split()
                 self.match_ms, self.xid = float(ms), xid
+                if not paint:
+                    break
+            elif kind == "damage":
+                self.damage.append(tuple(float(x) for x in rest.split()))
+            elif kind == "painted":
+                ms, _, paints = rest.split()
+                self.painted_ms, self.paints = float(ms), int(paints)
                 break
             elif kind in ("exited", "timeout"):
                 raise RuntimeError("%s: %s before its window showed %r" % (exe.name, line.strip(), match))
