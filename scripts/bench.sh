@@ -47,7 +47,7 @@ awk -F, '
     else if (name ~ /_stddev$/) { sub(/_stddev$/, "", name); sd[name] = ns($3, $5) }
   }
   END {
-    for (n in med) printf "  %-28s %14.0f ns median, spread %4.1f %% (standard deviation / mean)\n", n, med[n], mean[n] > 0 ? 100 * sd[n] / mean[n] : 0
+    for (n in med) printf "  %-28s %14.0f ns median, spread %4.1f %% (standard deviation / mean)\n", n, med[n], (mean[n] > 0 ? 100 * sd[n] / mean[n] : 0)
     print ""
     if (med["BM_BareReads"] > 0)
       printf "  ShowImage (144 entries) / bare reads of the same bytes, same 16 files: %.2f\n", med["BM_ShowImage"] / med["BM_BareReads"]
