@@ -1,7 +1,8 @@
 // FillImageNames with the real folder listing and locale sort keys, against
 // the bare enumeration of the same folder, on Windows (run under Wine here).
 //   fill_names_bench FOLDER [ROUNDS]
-// Prints one line: names, median milliseconds of each, and their ratio.
+// Prints the names, the median milliseconds of each and their ratio, each
+// one's spread, and a line of every round's milliseconds of each.
 #include <windows.h>
 
 #include <algorithm>
@@ -33,25 +34,34 @@ double Seconds() {
   return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// The enumeration alone: every entry's name copied out, nothing else.
+// The enumeration alone, with the calls the program lists a folder with:
+// every entry's name looked at, nothing else.
 std::size_t BareEnumeration() {
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileExA("*.d64", FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileExW(L"*.d64", FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
                                  FIND_FIRST_EX_LARGE_FETCH);
   if (find == INVALID_HANDLE_VALUE) return 0;
   std::size_t count = 0;
   do {
-    volatile std::size_t length = strlen(data.cFileName);
+    volatile std::size_t length = wcslen(data.cFileName);
     (void)length;
     ++count;
-  } while (FindNextFileA(find, &data));
+  } while (FindNextFileW(find, &data));
   FindClose(find);
   return count;
 }
 
-double Median(std::vector<double> v) {
+// The value below which a share q of the sample lies (nearest rank).
+double Quantile(std::vector<double> v, double q) {
   std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
+}
+double Median(const std::vector<double>& v) { return Quantile(v, 0.5); }
+
+void PrintRounds(const char* what, const std::vector<double>& v) {
+  std::printf("%s rounds:", what);
+  for (double x : v) std::printf(" %.2f", x * 1e3);
+  std::printf("\n");
 }
 
 }  // namespace
@@ -75,7 +85,11 @@ int main(int argc, char** argv) {
     fill.push_back(Seconds() - t);
     listed = ImageNames->Count();
   }
-  std::printf("%zu names (%zu listed): bare %.1f ms, FillImageNames %.1f ms, ratio %.2f\n", names, listed,
-              Median(bare) * 1e3, Median(fill) * 1e3, Median(fill) / Median(bare));
+  std::printf("%zu names (%zu listed): bare %.1f ms, FillImageNames %.1f ms, ratio %.2f (medians of %d)\n", names,
+              listed, Median(bare) * 1e3, Median(fill) * 1e3, Median(fill) / Median(bare), rounds);
+  std::printf("  spread p10-p90: bare %.1f-%.1f ms, FillImageNames %.1f-%.1f ms\n", Quantile(bare, 0.1) * 1e3,
+              Quantile(bare, 0.9) * 1e3, Quantile(fill, 0.1) * 1e3, Quantile(fill, 0.9) * 1e3);
+  PrintRounds("bare", bare);
+  PrintRounds("fill", fill);
   return 0;
 }

@@ -94,16 +94,15 @@ void FillImageNames(BrowsePlatform& platform, const std::string& pattern) {
   Names().AddAll(platform.FindFiles(pattern), KeyOf(platform));
 }
 
-void FormShow(BrowsePlatform& platform, const std::vector<std::string>& params) {
-  ImageNames = std::make_unique<ImageNameList>();
-  CurrentIndex = 0;
-  FillImageNames(platform, "*.d64");
+namespace {
+struct CommandLineImage {
+  std::string path;  // as ShowImage opens it
+  std::string name;  // as it is looked for in the list
+};
 
-  if (params.size() < 2 || params[1].empty()) {
-    BitBtn2Click(platform);
-    return;
-  }
-
+// Takes the image path from the parameters (there is one) and goes to the
+// image's folder; raises EInOutError when that fails.
+CommandLineImage EnterImageFolder(BrowsePlatform& platform, const std::vector<std::string>& params) {
   // The shell may pass a path with spaces as several parameters; joining
   // them with single spaces rebuilds it, with one space more at the end.
   std::string commandPath;
@@ -148,10 +147,35 @@ void FormShow(BrowsePlatform& platform, const std::vector<std::string>& params) 
   }
 
   if (changeFolder) platform.ChangeDirectory(FolderText(folder));
-  RefillImageNames(platform, "*.d64");
-  CurrentName = name;
+  return {commandPath, name};
+}
+}  // namespace
+
+
+void FormShow(BrowsePlatform& platform, const std::vector<std::string>& params) {
+  ImageNames = std::make_unique<ImageNameList>();
+  CurrentIndex = 0;
+
+  // The start folder's list is seen only where nothing replaces it: when no
+  // image is given (Open starts from it), or when the way into the image's
+  // folder fails. Only then is it listed, so that a start lists one folder,
+  // once, however large it is.
+  if (params.size() < 2 || params[1].empty()) {
+    FillImageNames(platform, "*.d64");
+    BitBtn2Click(platform);
+    return;
+  }
+  CommandLineImage image;
+  try {
+    image = EnterImageFolder(platform, params);
+  } catch (...) {
+    FillImageNames(platform, "*.d64");
+    throw;
+  }
+  FillImageNames(platform, "*.d64");
+  CurrentName = image.name;
   LookUpCurrentName(platform);
-  ShowImage(platform.Surface(), commandPath);
+  ShowImage(platform.Surface(), image.path);
 }
 
 void BitBtn2Click(BrowsePlatform& platform) {

@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
 # Measures the real Windows program under Wine, on a private Xvfb display:
-#   scripts/bench-window.sh [--rounds N] [--images N] [--hold S] [--viewer EXE]
-# 1. start-up until the window shows a 144-entry image, against a minimal
-#    Win32 window program started the same way in the same Wine session
-#    (N rounds each, alternating; medians and their ratio);
+#   scripts/bench-window.sh [--rounds N] [--images N] [--names N] [--steps N] [--hold S] [--viewer EXE] [--smoke]
+# 1. start-up until the window is painted (the last X DAMAGE inside it before
+#    300 ms of quiet, from just before the process starts), showing a
+#    144-entry image, against a minimal Win32 window program started the same
+#    way in the same Wine session (N rounds each, alternating; medians, spread
+#    and their ratio); the same start in a folder of --names images (default
+#    100 000, varied names) against the image alone in its folder plus the
+#    bare enumeration of the large folder;
 # 2. peak memory showing that image and after stepping through a folder,
 #    against the minimal program; the size of Sektorskop.exe;
-# 3. Return held down through a folder of N images (default 10 000): for S
-#    seconds at the usual key repeat, 5 s at a fast one, on to the end;
-#    steps per second, and what is left to do after the key is let go.
+# 3. Return held down through a folder of --images full-size (sparse) images
+#    (default 10 001): for S seconds at the usual key repeat, 5 s at a fast
+#    one, on to the end; steps per second, and what is left after key up;
+# 4. --steps single Next presses (default 10 000), each timed from the key
+#    press to the last drawing in the list, against a yardstick program that
+#    does one ShowImage and one list repaint per press (median and p90).
 # Builds build/wbench-win (Release, as scripts/run.sh) and the helpers in
 # bench/win; --viewer measures another build of the program instead. The
-# generated images are removed at the end. Takes about three minutes; not
-# part of the test command. The times vary from machine to machine and with
-# the machine's load: compare the ratios.
+# generated images are removed at the end. Takes about 20 minutes; --smoke
+# runs every part briefly (under two minutes), to see that the bench works.
+# Not part of the test command. The times vary from machine to machine and
+# with the machine's load: compare the ratios.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -21,7 +29,7 @@ cd "$root"
 bash scripts/setup.sh >/dev/null
 build=$root/build/wbench-win
 cmake -S . -B "$build" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)" --target Sektorskop sk_probe >/dev/null
+cmake --build "$build" -j"$(nproc)" --target Sektorskop sk_probe step_yardstick fill_names_bench >/dev/null
 
 # The helpers: two Windows programs built as Sektorskop.exe is (static, GUI
 # subsystem for the window, stripped), and the native X watcher.
@@ -31,7 +39,7 @@ cxx=i686-w64-mingw32-g++-posix
 flags=(-std=c++20 -Os -s -static -static-libgcc -static-libstdc++ -Wl,--gc-sections -Wall -Wextra)
 "$cxx" "${flags[@]}" -mwindows -o "$helpers/minimal_window.exe" bench/win/minimal_window.cpp
 "$cxx" "${flags[@]}" -DPSAPI_VERSION=2 -D_WIN32_WINNT=0x0601 -o "$helpers/memory.exe" bench/win/memory.cpp
-cc -O2 -Wall -Wextra -o "$helpers/xwatch" bench/win/xwatch.c -lX11
+cc -O2 -Wall -Wextra -o "$helpers/xwatch" bench/win/xwatch.c -lX11 -lXdamage -lXtst
 
 viewer=$(find "$build/ui" -name Sektorskop.exe -type f | head -n 1)
 probe=$(find "$build/tests" -name probe.exe -type f | head -n 1)
@@ -49,4 +57,5 @@ SK_BUILD_DIR=$build scripts/wine-run.sh winepath -w / >/dev/null 2>&1
 exec python3 bench/win/window_bench.py \
   --viewer "$viewer" --probe "$probe" \
   --minimal "$helpers/minimal_window.exe" --memory "$helpers/memory.exe" --xwatch "$helpers/xwatch" \
+  --yardstick "$build/bench/step_yardstick.exe" --fill "$build/bench/fill_names_bench.exe" \
   --prefix "$build/wineprefix" --work "$build/bench-window-work" "$@"

@@ -2,43 +2,60 @@
 # Measures the viewer's core against the bare operations it is built on, the
 # console lister over a tree of 100 000 images against the bare reads of
 # the same bytes, and the lister against cc1541 listing the same images:
-#   scripts/bench.sh [ROUNDS]
+#   scripts/bench.sh [ROUNDS] [--smoke]
 # Builds build/bench (Release, no sanitizers), runs the Google Benchmark
-# suite, then starts each lister ROUNDS times (default 20) per image. Every
-# ratio printed comes from this one run; timings vary from machine to machine
-# and from run to run, so only the ratios are worth comparing.
+# suite (each benchmark repeated, interleaved; medians and spread), then the
+# listers ROUNDS times (default 20) over the corpus: one process per image,
+# and all images in one process against their bare reads; then the Windows
+# build's folder fill under Wine. Every ratio printed comes from this one
+# run; timings vary from machine to machine and from run to run, so only the
+# ratios are worth comparing. --smoke runs every part briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-rounds=${1:-20}
-case $rounds in '' | *[!0-9]* | 0) echo "usage: $0 [ROUNDS]" >&2; exit 2 ;; esac
+rounds=20
+smoke=0
+for arg in "$@"; do
+  case $arg in
+    --smoke) smoke=1 ;;
+    '' | *[!0-9]* | 0) echo "usage: $0 [ROUNDS] [--smoke]" >&2; exit 2 ;;
+    *) rounds=$arg ;;
+  esac
+done
+repetitions=15 fill_rounds=15 counts="1000 10000 100000" min_time=0.2
+if [ $smoke = 1 ]; then rounds=2 repetitions=2 fill_rounds=2 counts="1000" min_time=0.01; fi
 
 build=build/bench
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
   -DSK_SANITIZE=OFF -DSK_FUZZ=OFF -DSK_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target sk_bench tree_bench sektorskop-list >/dev/null
+cmake --build "$build" -j"$(nproc)" --target sk_bench tree_bench sektorskop-list bare_reads >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-echo "== reader and folder listing (Google Benchmark) =="
-"$build/bench/sk_bench" --benchmark_format=csv 2>/dev/null >"$work/bench.csv"
-# CSV rows: "name",iterations,real_time,cpu_time,time_unit,...
+echo "== reader and folder listing (Google Benchmark, $repetitions repetitions, interleaved) =="
+filter=.
+[ $smoke = 1 ] && filter='BM_ShowImage|BM_BareReads|/1000$'
+"$build/bench/sk_bench" --benchmark_filter="$filter" --benchmark_repetitions="$repetitions" \
+  --benchmark_enable_random_interleaving=true --benchmark_min_time="$min_time" \
+  --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$work/bench.csv"
+# CSV rows: "name_median",iterations,real_time,cpu_time,time_unit,...
 awk -F, '
+  function ns(t, unit) { return unit == "ms" ? t * 1e6 : unit == "us" ? t * 1e3 : unit == "s" ? t * 1e9 : t }
   NR > 1 && $1 ~ /^"BM_/ {
     name = $1; gsub(/"/, "", name)
-    t = $3; unit = $5
-    if (unit == "ms") t *= 1e6; else if (unit == "us") t *= 1e3; else if (unit == "s") t *= 1e9
-    ns[name] = t
-    printf "  %-28s %14.0f ns\n", name, t
+    if (name ~ /_median$/) { sub(/_median$/, "", name); med[name] = ns($3, $5) }
+    else if (name ~ /_mean$/) { sub(/_mean$/, "", name); mean[name] = ns($3, $5) }
+    else if (name ~ /_stddev$/) { sub(/_stddev$/, "", name); sd[name] = ns($3, $5) }
   }
   END {
+    for (n in med) printf "  %-28s %14.0f ns median, spread %4.1f %% (standard deviation / mean)\n", n, med[n], (mean[n] > 0 ? 100 * sd[n] / mean[n] : 0)
     print ""
-    if (ns["BM_BareReads"] > 0)
-      printf "  ShowImage (144 entries) / bare reads of the same bytes: %.2f\n", ns["BM_ShowImage"] / ns["BM_BareReads"]
+    if (med["BM_BareReads"] > 0)
+      printf "  ShowImage (144 entries) / bare reads of the same bytes, same 16 files: %.2f\n", med["BM_ShowImage"] / med["BM_BareReads"]
     split("1000 10000 100000", counts, " ")
     for (i = 1; i <= 3; i++) {
       n = counts[i]
-      a = ns["BM_FillImageNames/" n]; b = ns["BM_BareEnumeration/" n]
+      a = med["BM_FillImageNames/" n]; b = med["BM_BareEnumeration/" n]
       if (b > 0) printf "  FillImageNames (%6d names) / bare enumeration: %.2f\n", n, a / b
     }
   }' "$work/bench.csv"
@@ -49,7 +66,7 @@ echo "== sektorskop-list -r over a tree of 100 000 sparse full-size images / bar
 rm -rf "$work/tree"
 
 echo
-echo "== sektorskop-list / cc1541, one process per image, $rounds rounds =="
+echo "== sektorskop-list against cc1541 -m and the bare reads, $rounds rounds =="
 # The corpus when there is one ($SK_CORPUS, else ../shared/corpus), else a
 # folder of generated samples. Each lister works on copies of its own: cc1541
 # may rewrite an image it opens.
@@ -64,45 +81,53 @@ fi
 mkdir -p "$work/ours" "$work/theirs"
 cp -- "$source_dir"/*.[dD]64 "$work/ours/"
 cp -- "$source_dir"/*.[dD]64 "$work/theirs/"
-images=()
-for f in "$work/ours"/*.[dD]64; do images+=("$(basename "$f")"); done
-echo "  ${#images[@]} images from $source_dir"
-
+# The lister as built (static, as its CMake file links it natively) and the
+# same lister linked dynamically, as cc1541 is: the start of a process that
+# loads the shared C++ runtime is most of what a one-image run costs.
 lister=$PWD/$build/tools/sektorskop-list
-now() { date +%s%N; }
+clang++ -std=c++20 -O2 -I. -o "$work/sektorskop-list-dynamic" tools/sektorskop_list.cpp tools/Cp1250.cpp \
+  "$build/libsk_core.a"
+python3 - "$rounds" "$work" "$lister" "$work/sektorskop-list-dynamic" "$PWD/$build/bench/bare_reads" <<'PY'
+import os, statistics, subprocess, sys, time
+rounds, work, lister, dynamic, bare = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]
+images = sorted(f for f in os.listdir(work + "/ours") if f.lower().endswith(".d64"))
+print("  %d images from the corpus" % len(images))
 
-# A damaged image fails in the lister and may fail in cc1541: the status is
-# not what is measured here.
-run_ours() {
-  local i img
-  for ((i = 0; i < rounds; i++)); do
-    for img in "${images[@]}"; do "$lister" "$img" >/dev/null 2>&1 || true; done
-  done
-}
-run_ours_at_once() {
-  local i
-  for ((i = 0; i < rounds; i++)); do "$lister" "${images[@]}" >/dev/null 2>&1 || true; done
-}
-run_theirs() {
-  local i img
-  for ((i = 0; i < rounds; i++)); do
-    for img in "${images[@]}"; do cc1541 "$img" >/dev/null 2>&1 || true; done
-  done
-}
+def timed(args_list, cwd):
+    """Milliseconds of one round: every command of the list run once, in turn."""
+    t = time.perf_counter_ns()
+    for args in args_list:
+        subprocess.run(args, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return (time.perf_counter_ns() - t) / 1e6
 
-(cd "$work/ours" && run_ours) # warm the caches once
-t0=$(now); (cd "$work/ours" && run_ours); t1=$(now)
-(cd "$work/theirs" && run_theirs)
-t2=$(now); (cd "$work/theirs" && run_theirs); t3=$(now)
-t4=$(now); (cd "$work/ours" && run_ours_at_once); t5=$(now)
+def spread(xs):
+    q = statistics.quantiles(xs, n=10, method="inclusive") if len(xs) > 1 else [xs[0]] * 9
+    return "%.3f ms (p10-p90 %.3f-%.3f)" % (statistics.median(xs), q[0], q[-1])
 
-starts=$((rounds * ${#images[@]}))
-awk -v ours=$((t1 - t0)) -v theirs=$((t3 - t2)) -v once=$((t5 - t4)) -v n="$starts" -v r="$rounds" 'BEGIN {
-  printf "  sektorskop-list: %8.1f us per image\n", ours / n / 1000
-  printf "  cc1541:          %8.1f us per image\n", theirs / n / 1000
-  printf "  sektorskop-list / cc1541: %.2f\n", ours / theirs
-  printf "  sektorskop-list, all images in one process: %8.1f us per round (%.2f of cc1541 for the same images)\n", once / r / 1000, once / theirs
-}'
+# cc1541 without -m stops at the first of some damages (it exits early on
+# several corpus images); -m lets it go on, as the lister does.
+sides = {
+    "sektorskop-list (static), one process per image": ([[lister, i] for i in images], "ours"),
+    "sektorskop-list (dynamic), one process per image": ([[dynamic, i] for i in images], "ours"),
+    "cc1541 -m, one process per image": ([["cc1541", "-m", i] for i in images], "theirs"),
+    "sektorskop-list, all images in one process": ([[lister] + images * 20], "ours"),
+    "bare reads, all images in one process": ([[bare] + images * 20], "ours"),
+}
+per_image = {name: [] for name in sides}
+for r in range(rounds + 1):                 # the first round warms the caches
+    for name, (cmds, where) in (sides.items() if r % 2 else reversed(list(sides.items()))):
+        ms = timed(cmds, os.path.join(work, where))
+        if r:
+            n = len(images) * (20 if len(cmds) == 1 else 1)
+            per_image[name].append(ms / n)
+for name, xs in per_image.items():
+    print("  %-50s %s per image" % (name + ":", spread(xs)))
+m = {k: statistics.median(v) for k, v in per_image.items()}
+k = list(m)
+print("  one process per image, static lister / cc1541 -m:  %.2f  (mostly static against dynamic linking)" % (m[k[0]] / m[k[2]]))
+print("  one process per image, dynamic lister / cc1541 -m: %.2f" % (m[k[1]] / m[k[2]]))
+print("  many images in one process, lister / bare reads of the same bytes: %.2f" % (m[k[3]] / m[k[4]]))
+PY
 
 echo
 echo "== FillImageNames / bare enumeration, Windows build under Wine =="
@@ -110,13 +135,15 @@ echo "== FillImageNames / bare enumeration, Windows build under Wine =="
 winbuild=build/win
 cmake -S . -B "$winbuild" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$winbuild" -j"$(nproc)" --target fill_names_bench >/dev/null
-for n in 1000 10000 100000; do
+# Names of mixed length, letter case and digits, as collections have them.
+for n in $counts; do
   folder="$work/names-$n"
   mkdir -p "$folder"
   (cd "$folder" && python3 -c "
-import sys
-for i in range(int(sys.argv[1])): open(f'Image {i:06d}.d64', 'w').close()" "$n")
+import sys; sys.path.insert(0, sys.argv[2])
+from window_bench import varied_names
+for name in varied_names(int(sys.argv[1])): open(name, 'w').close()" "$n" "$OLDPWD/bench/win")
   printf '  '
-  SK_BUILD_DIR=$PWD/$winbuild scripts/wine-run.sh "$winbuild/bench/fill_names_bench.exe" "Z:${folder//\//\\}" 5
+  SK_BUILD_DIR=$PWD/$winbuild scripts/wine-run.sh "$winbuild/bench/fill_names_bench.exe" "Z:${folder//\//\\}" "$fill_rounds" | sed -n 1,2p
   rm -rf "$folder"
 done

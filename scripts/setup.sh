@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev
   wine wine32:i386 fonts-wine
   python3
-  xvfb xdotool x11-utils imagemagick fonts-dejavu-core libx11-dev
+  xvfb xdotool x11-utils imagemagick fonts-dejavu-core libx11-dev libxdamage-dev libxtst-dev
   cc1541
 )
 

@@ -33,6 +33,7 @@ class FakePlatform : public BrowsePlatform {
   ViewerSurface& Surface() override { return surface; }
   V FindFiles(const std::string& pattern) override {
     patterns.push_back(pattern);
+    listings.push_back(current);
     auto it = folders.find(current);
     if (it != folders.end() && it->second.names) return *it->second.names;
     return ::FindFiles(pattern);
@@ -62,6 +63,7 @@ class FakePlatform : public BrowsePlatform {
   std::optional<std::string> chosen;  // the dialog's answer; none = cancelled
   int dialogs = 0;
   V changes, patterns, notices;
+  V listings;  // the folder of each listing, by the text it was entered with
 };
 
 template <class F>
@@ -232,6 +234,7 @@ TEST_F(BrowseTest, CommandLineStart) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fake.changes.clear();
+    fake.listings.clear();
     fake.current = StartFolder;
     fake.surface = RecordingSurface{};
     fake.dialogs = 0;
@@ -245,6 +248,9 @@ TEST_F(BrowseTest, CommandLineStart) {
     EXPECT_EQ(CurrentName, c.currentName);
     EXPECT_EQ(CurrentIndex, c.index);
     EXPECT_EQ(Listed(), listed.at(c.listedFrom));
+    // One listing per start: the image's folder, or the start folder when
+    // that is where the image is or the way to its folder failed.
+    EXPECT_EQ(fake.listings, V{c.listedFrom == StartFolder ? StartFolder : Rooted(c.listedFrom)});
     if (c.outcome[0] == '!') {
       EXPECT_EQ(failure, c.outcome + 1);
       EXPECT_EQ(fake.surface.Caption, "Sektorskop");
@@ -261,7 +267,7 @@ TEST_F(BrowseTest, CommandLineKeepsTheTrailingSpaceForTheLabel) {
   Image(Rooted("%\\C64 disks\\games.d64"), "GAMES");
   FormShow(fake, SplitCommandLine("sk.exe " + Rooted("%\\C64 disks\\games.d64")));
   EXPECT_EQ(fake.surface.Label, std::string(10, ' ') + "games .d64");
-  EXPECT_EQ(fake.patterns, (V{"*.d64", "*.d64"}));
+  EXPECT_EQ(fake.patterns, V{"*.d64"});
 }
 
 TEST_F(BrowseTest, NoParametersAndCancelListsTheStartFolderAndShowsNothing) {
@@ -269,6 +275,7 @@ TEST_F(BrowseTest, NoParametersAndCancelListsTheStartFolderAndShowsNothing) {
   Image("s2.d64", "S2");
   FormShow(fake, SplitCommandLine("sk.exe"));
   EXPECT_EQ(fake.dialogs, 1);
+  EXPECT_EQ(fake.listings, V{StartFolder});
   EXPECT_EQ(Listed(), (V{"s1.d64", "s2.d64"}));
   EXPECT_EQ(CurrentIndex, 0u);
   EXPECT_EQ(CurrentName, "");
@@ -300,6 +307,7 @@ TEST_F(BrowseTest, NextAndBackAfterOpeningTheThirdOfFive) {
   EXPECT_EQ(fake.changes, (V{Rooted("%\\five")}));
   EXPECT_TRUE(fs::equivalent(fs::current_path(), five));
   EXPECT_EQ(fake.patterns, (V{"*.d64", "*.D64"}));
+  EXPECT_EQ(fake.listings, (V{StartFolder, Rooted("%\\five")}));
   EXPECT_EQ(Listed(), (V{"a.d64", "B.d64", "c.D64", "d.d64", "e.d64"}));
   EXPECT_EQ(CurrentName, "c.D64");
   EXPECT_EQ(CurrentIndex, 2u);

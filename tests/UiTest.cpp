@@ -298,7 +298,9 @@ TEST_F(Forms, MainWindowHasItsLayoutFontsAndHints) {
     EXPECT_EQ(font.lfCharSet, f.charset);
   }
 
-  // The hints: one tooltip of the main window, a text per control.
+  // The hints: one tooltip of the main window, a text per control. They come
+  // once the window has first been painted.
+  ShowMain();
   HWND tooltip = FindWindowExA(nullptr, nullptr, TOOLTIPS_CLASSA, nullptr);
   while (tooltip && GetWindow(tooltip, GW_OWNER) != main) tooltip = FindWindowExA(nullptr, tooltip, TOOLTIPS_CLASSA, nullptr);
   ASSERT_NE(tooltip, nullptr);
@@ -315,6 +317,10 @@ TEST_F(Forms, MainWindowHasItsLayoutFontsAndHints) {
 }
 
 TEST_F(Forms, AboutBoxHasItsLayoutAndFonts) {
+  // The window exists from the start, its controls once the main window has
+  // first been painted.
+  EXPECT_EQ(GetDlgItem(Form2->Handle(), IDOK), nullptr);
+  ShowMain();
   HWND about = Form2->Handle();
   EXPECT_EQ(ClassOf(about), "TForm2");
   EXPECT_EQ(TextOf(about), "Try to find a secrets here...");
@@ -365,6 +371,7 @@ TEST_F(Forms, PicturesAreNeitherStretchedNorCentred) {
     HWND control;
     int resource;
   };
+  ShowMain();  // the About box's controls come after the main window's first paint
   for (const Case& c : {Case{Item(IDC_IMAGE1), IDB_INFO}, Case{GetDlgItem(Form2->Handle(), IDC_ABOUT_IMAGE1), IDB_LOGO}}) {
     SCOPED_TRACE(c.resource);
     win::Bitmap original(c.resource);

@@ -64,17 +64,35 @@ TForm1::TForm1()
   OpenDialog1.DefaultExt = "d64";
   OpenDialog1.Options = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
 
-  hints_.Create(form);
-  hints_.AddTool(Label1.Handle(), "Current Directory");
-  // "Inforamtion" is spelled as users of the original program know the hint: kept on purpose.
-  hints_.AddTool(Image1.Handle(), "Inforamtion About");
+}
+
+// The first show runs start-up before the window appears. What the first
+// paint does not show comes after it: a posted message is taken from the
+// queue once the window has been painted (or by the loop of a dialog that
+// start-up opens), and always before a click can reach the info picture.
+void TForm1::OnFirstShow() {
+  PostMessageA(Handle(), WM_FIRSTPAINTED, 0, 0);
+  FormShow();
+}
+
+void TForm1::CompleteAfterFirstPaint() {
+  if (!hints_.Handle()) {
+    hints_.Create(Handle());
+    hints_.AddTool(Label1.Handle(), "Current Directory");
+    // "Inforamtion" is spelled as users of the original program know the hint: kept on purpose.
+    hints_.AddTool(Image1.Handle(), "Inforamtion About");
+  }
+  if (Form2) Form2->CreateControls();
 }
 
 // An image replaces the whole list at once: the list stops drawing while it
 // is filled, and draws again once the command that shows the image returns
 // to the message loop (a posted message comes before the next key press).
+// Before the window first appears there is nothing to hold back: the first
+// image goes into the list before the window is shown, and the window's
+// first paint, with the list in it, is its only one.
 void TForm1::ClearLines() {
-  if (!listUpdating_) {
+  if (!listUpdating_ && Visible()) {
     listUpdating_ = true;
     ListBox1.BeginUpdate();
     PostMessageA(Handle(), WM_LISTFILLED, 0, 0);
@@ -86,6 +104,10 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_LISTFILLED) {
     listUpdating_ = false;
     ListBox1.EndUpdate();
+    return 0;
+  }
+  if (msg == WM_FIRSTPAINTED) {
+    CompleteAfterFirstPaint();
     return 0;
   }
   return Form::HandleMessage(msg, wParam, lParam);

@@ -65,7 +65,7 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   win::OpenDialog OpenDialog1;
 
  protected:
-  void OnFirstShow() override { FormShow(); }
+  void OnFirstShow() override;
   void OnCommand(int id, int code, HWND control) override;
   void OnCancelKey() override;
   bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
@@ -75,6 +75,9 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
 
  private:
   static constexpr UINT WM_LISTFILLED = WM_APP + 2;
+  static constexpr UINT WM_FIRSTPAINTED = WM_APP + 3;
+  // What the window's first paint does not need: the hints, the About box's controls.
+  void CompleteAfterFirstPaint();
   bool listUpdating_ = false;
   win::Font font_;  // the form's font, used by the buttons
   win::Font listFont_;

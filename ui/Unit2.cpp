@@ -71,6 +71,10 @@ TForm2::TForm2(HWND owner)
                 .top = 179,
                 .owner = owner,
                 .iconId = 0});
+}
+
+void TForm2::CreateControls() {
+  if (BitBtn1.Handle()) return;
   HWND form = Handle();
 
   // OK first: it is first in the tab order and takes the focus.

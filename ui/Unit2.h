@@ -18,7 +18,11 @@ extern ShellExecuteFunction ShellOpen;
 
 class TForm2 : public win::Form {
  public:
+  // The window exists from the start; its controls are made by
+  // CreateControls, which the main window calls once it has first been
+  // painted, and which the first show calls should that not have happened.
   explicit TForm2(HWND owner);
+  void CreateControls();
 
   // Event handlers.
   void Label4Click();
@@ -35,6 +39,7 @@ class TForm2 : public win::Form {
   void OnCommand(int id, int code, HWND control) override;
   bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
   int DefaultButtonId() const override { return IDOK; }
+  void OnFirstShow() override { CreateControls(); }
   // Esc has no binding here: OnCancelKey is left as it is.
 
  private:

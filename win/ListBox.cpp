@@ -16,7 +16,9 @@ void ListBox::Create(HWND parent, int id, Bounds designBounds, int designRowHeig
 
 void ListBox::EndUpdate() {
   SendMessageA(handle_, WM_SETREDRAW, TRUE, 0);
-  RedrawWindow(handle_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
+  // Drawn at once rather than when the queue is next empty: a held key's
+  // next press would otherwise come first.
+  RedrawWindow(handle_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
 void ListBox::Add(std::string line) {

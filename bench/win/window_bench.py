@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """Measures Sektorskop.exe as a user meets it, under Wine on a private Xvfb:
 
-1. start-up: from starting the program until its window shows an image (the
-   X window carries the image's caption), against a minimal Win32 program
-   until its window is mapped, started the same way in the same Wine session;
+1. start-up: from just before the program starts until its window is painted
+   (the last X DAMAGE inside the window before 300 ms of quiet), against a
+   minimal Win32 program to the same end point, in the same Wine session;
+   and the same start in a folder of many images of varied names, against
+   the image alone in its folder plus a bare enumeration of the large folder;
 2. memory: the peak working set while showing a 144-entry image and after
    stepping through a folder, against the minimal program; the exe's size;
-3. Next held down: Return held through a folder of many images, at the
-   usual key repeat, at a fast one, and on to the end; steps per second and
-   what is left to do after the key is let go.
+3. Next held down: Return held through a folder of full-size (sparse)
+   images, at the usual key repeat, at a fast one, and on to the end; steps
+   per second and what is left to do after the key is let go;
+4. single Next presses: from each key press to the last drawing in the list,
+   against a yardstick that does one ShowImage and one list repaint per press.
 
 Run by scripts/bench-window.sh, which builds everything this needs. Each
 figure comes from this one run; the times vary with the machine and its load.
@@ -18,6 +22,7 @@ import argparse
 import json
 import math
 import os
+import random
 import re
 import shutil
 import signal
@@ -28,6 +33,9 @@ import threading
 import time
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "e2e"))
+from xsession import XSession  # noqa: E402  (the X server and Wine session the e2e tests start)
+
 SCREEN = (1024, 768)
 MINIMAL_TITLE = "Minimal window"
 MINIMAL_CLASS = "WbenchMinimal"
@@ -35,10 +43,12 @@ VIEWER_CLASS = "TForm1"
 LAST_NOTICE = b"This is last .d64 file! "
 IDOK = 1
 
-SHORT_SIZE = 91392 + 2 * 256       # up to the end of the first directory sector
+FULL_SIZE = 174848                 # a 35-track image
+TRACK18 = 91392
 DISK_NAME = 0x16590
 FIRST_DIR_SECTOR = 0x16600
 STEP_RE = re.compile(r"STEP (\d{5})")
+PAINT_QUIET_MS = 300         # the window is painted once nothing is drawn in it for this long
 
 # X's usual auto-repeat (first repeat after 660 ms, then 25 a second), and a
 # fast one that sends keys quicker than the program can take them.
@@ -73,8 +83,9 @@ def cc1541(path, disk_name, disk_id, entries):
 
 
 def make_images(work, count):
-    """The 144-entry image (alone in its folder) and a folder of count short
-    images, disk names STEP 00001 upwards, in name order."""
+    """The 144-entry image (alone in its folder) and a folder of count
+    full-size images, disk names STEP 00001 upwards, in name order. They are
+    sparse: only the header and the directory sector hold data on disk."""
     start = work / "start"
     steps = work / "steps"
     start.mkdir(parents=True)
@@ -85,16 +96,56 @@ def make_images(work, count):
 
     template = work / "template.d64"
     cc1541(template, "step 00000", "st 2a", [("prog %d" % i, "PRG", i * 13) for i in range(1, 9)])
-    data = bytearray(template.read_bytes()[:SHORT_SIZE])
+    whole = template.read_bytes()
     template.unlink()
+    if len(whole) != FULL_SIZE:
+        raise RuntimeError("template image: %d bytes" % len(whole))
+    data = bytearray(whole[TRACK18:FIRST_DIR_SECTOR + 256])     # the header and the first directory sector
     # Eight entries fill the first directory sector, which ends the chain.
-    if data[FIRST_DIR_SECTOR:FIRST_DIR_SECTOR + 2] != b"\x00\xff":
+    if data[FIRST_DIR_SECTOR - TRACK18:FIRST_DIR_SECTOR - TRACK18 + 2] != b"\x00\xff":
         raise RuntimeError("template image: the first directory sector does not end the directory")
     for i in range(1, count + 1):
         name = b"STEP %05d" % i
-        data[DISK_NAME:DISK_NAME + 16] = name + b"\xa0" * (16 - len(name))
-        (steps / ("img%05d.d64" % i)).write_bytes(data)
+        data[DISK_NAME - TRACK18:DISK_NAME - TRACK18 + 16] = name + b"\xa0" * (16 - len(name))
+        with open(steps / ("img%05d.d64" % i), "wb") as f:
+            f.seek(TRACK18)
+            f.write(data)
+            f.truncate(FULL_SIZE)
     return full, steps
+
+
+def varied_names(count, seed=1541):
+    """count different image names of mixed length, letter case, digits and
+    blanks, as a collection has them; about one in four ends in .D64."""
+    rng = random.Random(seed)
+    letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    seen = set()
+    while len(seen) < count:
+        parts = []
+        for _ in range(rng.randint(1, 4)):
+            kind = rng.random()
+            if kind < 0.55:
+                parts.append("".join(rng.choice(letters) for _ in range(rng.randint(1, 12))))
+            elif kind < 0.85:
+                parts.append(str(rng.randint(0, 10 ** rng.randint(1, 6))))
+            else:
+                parts.append(rng.choice(["(side A)", "[cr]", "-", "_", "disk"]))
+        name = rng.choice([" ", "_", "-", ""]).join(parts) + (".D64" if rng.random() < 0.25 else ".d64")
+        if name.lower() not in seen:
+            seen.add(name.lower())
+            yield name
+
+
+def make_big_folder(work, image, count):
+    """A folder of count images of varied names, all empty but the one given
+    (copied in): only its list costs."""
+    big = work / "big"
+    big.mkdir(parents=True)
+    for name in varied_names(count - 1):
+        if name.lower() != image.name.lower():
+            (big / name).touch()
+    shutil.copy(image, big / image.name)
+    return big
 
 
 # ---------------------------------------------------------------- the desktop and Wine
@@ -102,36 +153,23 @@ def make_images(work, count):
 class Bench:
     def __init__(self, args):
         self.a = args
-        self.xvfb = None
+        self.session = None
         self.programs = []
         self.watches = []
         self.keeper = None
-        self.server_started = False
 
     # -- set-up and clean-up
 
     def start(self):
-        rfd, wfd = os.pipe()
         # -noreset: the key repeat set here must outlive the client that set it.
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp", "-noreset"],
-            pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(wfd)
-        with os.fdopen(rfd) as r:
-            number = r.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.env = dict(os.environ, DISPLAY=":" + number, WINEPREFIX=str(self.a.prefix), WINEARCH="win32",
-                        WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
-        log("display :%s, Wine prefix %s" % (number, self.a.prefix))
-        # A session of this prefix left over from an earlier run would keep its display.
-        self.run(["wineserver", "-k"], check=False)
-        self.run(["wineserver", "-w"], check=False, timeout=60)
+        self.session = XSession(self.a.prefix, SCREEN, xvfb_args=["-noreset"], end_leftover="kill",
+                                env=dict(WINEARCH="win32", WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"))
+        self.env = self.session.env
+        log("display %s, Wine prefix %s" % (self.session.display, self.a.prefix))
         # A server that stays up between programs: no start below pays for it.
         self.run(["wineserver", "-p"])
-        self.server_started = True
         # No window manager: Wine draws the frames itself, the same for both programs.
-        for exe in (self.a.viewer, self.a.minimal):
+        for exe in (self.a.viewer, self.a.minimal, self.a.yardstick):
             self.run(["wine", "reg", "add", r"HKCU\Software\Wine\AppDefaults\%s\X11 Driver" % exe.name,
                       "/v", "Decorated", "/d", "N", "/f"], timeout=300)
         # Wine's desktop process ends soon after the last program of the session
@@ -150,16 +188,8 @@ class Bench:
         if self.keeper and self.keeper.poll() is None:
             self.keeper.kill()
             self.keeper.wait()
-        if self.server_started:
-            self.run(["wineserver", "-k"], check=False)
-            self.run(["wineserver", "-w"], check=False, timeout=60)
-        if self.xvfb:
-            self.xvfb.terminate()
-            try:
-                self.xvfb.wait(10)
-            except subprocess.TimeoutExpired:
-                self.xvfb.kill()
-                self.xvfb.wait()
+        if self.session:
+            self.session.close()
 
     # -- tools
 
@@ -179,8 +209,8 @@ class Bench:
     def probe(self):
         return json.loads(self.run(["wine", self.a.probe, "state"]))
 
-    def launch(self, exe, args, match, cwd):
-        p = Program(self, exe, args, match, cwd)
+    def launch(self, exe, args, match, cwd, paint=False):
+        p = Program(self, exe, args, match, cwd, paint)
         self.programs.append(p)
         return p
 
@@ -204,10 +234,11 @@ class Bench:
 class Program:
     """A Windows program started by xwatch, which times its windows."""
 
-    def __init__(self, bench, exe, args, match, cwd):
+    def __init__(self, bench, exe, args, match, cwd, paint=False):
         self.bench = bench
+        paint_args = ["--paint", str(PAINT_QUIET_MS)] if paint else []
         self.proc = subprocess.Popen(
-            [str(bench.a.xwatch), "start", "--match", match, "--timeout", "120", "--",
+            [str(bench.a.xwatch), "start", "--match", match] + paint_args + ["--timeout", "120", "--",
              "wine", str(exe)] + list(args),
             cwd=cwd, env=bench.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
             text=True, errors="replace")
@@ -215,6 +246,9 @@ class Program:
         self.map_ms = None
         self.match_ms = None
         self.xid = None
+        self.painted_ms = None
+        self.damage = []            # (ms, x, y, w, h) inside the window after its map
+        self.paints = None
         for line in self.proc.stdout:
             kind, _, rest = line.rstrip("\n").partition(" ")
             if kind == "start":
@@ -224,6 +258,13 @@ class Program:
             elif kind == "match":
                 ms, xid = rest.split()
                 self.match_ms, self.xid = float(ms), xid
+                if not paint:
+                    break
+            elif kind == "damage":
+                self.damage.append(tuple(float(x) for x in rest.split()))
+            elif kind == "painted":
+                ms, _, paints = rest.split()
+                self.painted_ms, self.paints = float(ms), int(paints)
                 break
             elif kind in ("exited", "timeout"):
                 raise RuntimeError("%s: %s before its window showed %r" % (exe.name, line.strip(), match))
@@ -350,12 +391,22 @@ def step_of(text):
     return int(m.group(1)) if m else None
 
 
+def spread(xs):
+    """The median and the spread of a sample: "median (p10-p90, min-max, n)"."""
+    if not xs:
+        return "-"
+    q = statistics.quantiles(xs, n=10, method="inclusive") if len(xs) > 1 else [xs[0]] * 9
+    return "%.1f (p10-p90 %.1f-%.1f, min-max %.1f-%.1f, n=%d)" % (median(xs), q[0], q[-1], min(xs), max(xs), len(xs))
+
+
 def measure_startup(bench, image, rounds):
+    """Start-up to the last paint: from just before the process starts to the
+    last drawing inside the window before PAINT_QUIET_MS of quiet."""
     viewer_args = [winpath(image)]
     disk = "BENCH 144"
 
     def viewer():
-        p = bench.launch(bench.a.viewer, viewer_args, disk, image.parent)
+        p = bench.launch(bench.a.viewer, viewer_args, disk, image.parent, paint=True)
         state = bench.probe()
         lines = len(state["main"]["list"]["lines"]) if state.get("main") else -1
         if disk.encode() not in (caption_bytes(state) or b"") or lines != 144:
@@ -365,28 +416,65 @@ def measure_startup(bench, image, rounds):
         return p
 
     def minimal():
-        p = bench.launch(bench.a.minimal, [], MINIMAL_TITLE, image.parent)
+        p = bench.launch(bench.a.minimal, [], MINIMAL_TITLE, image.parent, paint=True)
         p.close()
         return p
 
-    log("\n== 1. start-up until the window shows the image: %d rounds each, alternating ==" % rounds)
+    log("\n== 1. start-up until the window is painted: %d rounds each, alternating ==" % rounds)
     for _ in range(2):                       # warm the caches and the session once
         viewer()
         minimal()
-    shown, mapped, bare = [], [], []
+    out = {k: [] for k in ("painted", "mapped", "caption", "paints", "minimal", "minimal_mapped")}
     for r in range(rounds):
         order = (minimal, viewer) if r % 2 == 0 else (viewer, minimal)
         for f in order:
             p = f()
             if f is viewer:
-                shown.append(p.match_ms)
-                mapped.append(p.map_ms)
+                out["painted"].append(p.painted_ms)
+                out["mapped"].append(p.map_ms)
+                out["caption"].append(p.match_ms)
+                out["paints"].append(p.paints)
             else:
-                bare.append(p.match_ms)
+                out["minimal"].append(p.painted_ms)
+                out["minimal_mapped"].append(p.map_ms)
             time.sleep(0.3)
-        log("  round %2d: viewer mapped %7.1f ms, image shown %7.1f ms; minimal window mapped %7.1f ms" %
-            (r + 1, mapped[-1], shown[-1], bare[-1]))
-    return {"shown": shown, "mapped": mapped, "minimal": bare}
+        log("  round %2d: viewer mapped %6.1f ms, painted %6.1f ms (%d paints); minimal mapped %6.1f ms, "
+            "painted %6.1f ms" % (r + 1, out["mapped"][-1], out["painted"][-1], out["paints"][-1],
+                                  out["minimal_mapped"][-1], out["minimal"][-1]))
+    return out
+
+
+def measure_big_folder(bench, image, big, rounds):
+    """Start-up to the last paint with the image alone in its folder and with
+    it in a folder of many images, and the bare enumeration of that folder
+    (FindFirstFileExW/FindNextFileW, timed inside the process) in the same
+    Wine session."""
+    names = sum(1 for _ in big.iterdir())
+    log("\n== 1b. start-up in a folder of %d images: %d rounds each, alternating ==" % (names, rounds))
+    one_image = [winpath(image)]
+    big_image = [winpath(big / image.name)]
+
+    def start(args, cwd):
+        p = bench.launch(bench.a.viewer, args, "BENCH 144", cwd, paint=True)
+        p.close()
+        time.sleep(0.3)
+        return p.painted_ms
+
+    start(one_image, image.parent)
+    start(big_image, big)
+    one, many = [], []
+    for r in range(rounds):
+        if r % 2 == 0:
+            one.append(start(one_image, image.parent))
+            many.append(start(big_image, big))
+        else:
+            many.append(start(big_image, big))
+            one.append(start(one_image, image.parent))
+        log("  round %2d: one image %7.1f ms, %d images %7.1f ms" % (r + 1, one[-1], names, many[-1]))
+    out = bench.run(["wine", bench.a.fill, winpath(big), str(max(rounds, 5))], timeout=600)
+    log("  " + out.strip())
+    bare = [float(x) for x in re.search(r"bare rounds: ([\d. ]+)", out).group(1).split()]
+    return {"one": one, "many": many, "bare": bare, "names": names}
 
 
 def measure_memory_144(bench, image):
@@ -565,6 +653,36 @@ def measure_hold(bench, steps, count, usual_s):
             "notice_ms": notice_ms}, before, after
 
 
+def measure_steps(bench, steps, count):
+    """Next, one press at a time: from the key press (XTEST) to the last
+    drawing in the list, for the viewer and for the yardstick (ShowImage and
+    one list repaint, nothing else), each over count steps from the first image."""
+    log("\n== 4. one Next at a time: key press to list painted, %d steps each ==" % count)
+    first = steps / "img00001.d64"
+    out = {}
+    area = None
+    for name, exe, args, match in (("viewer", bench.a.viewer, [winpath(first)], "STEP 00001"),
+                                   ("yardstick", bench.a.yardstick, [], "STEP 00001")):
+        p = bench.launch(exe, args, match, steps)
+        time.sleep(0.5)
+        if area is None:
+            # The list's place on the screen; the yardstick's window is laid out the same.
+            # The list fills the top of the client area: 273 x 257 pixels at 96 dpi.
+            main = bench.probe()["main"]
+            x0, y0 = main["origin"]
+            area = (x0, y0, main["list"]["outer_width"], 257)
+        p.focus()
+        res = bench.run([bench.a.xwatch, "steps", p.xid, "--count", count, "--area", *area], timeout=3600)
+        times = [float(line.split()[3]) for line in res.splitlines() if line.startswith("step ")]
+        last = res.splitlines()[-1] if res else ""
+        if len(times) != count or "STEP %05d" % (count + 1) not in last:
+            raise RuntimeError("%s: %d of %d steps, the last %r" % (name, len(times), count, last))
+        out[name] = times
+        log("  %-9s %s ms" % (name + ":", spread(times)))
+        p.close()
+    return out
+
+
 def mb(n):
     return n / (1024 * 1024)
 
@@ -574,66 +692,76 @@ def main():
     ap.add_argument("--viewer", type=Path, required=True)
     ap.add_argument("--probe", type=Path, required=True)
     ap.add_argument("--minimal", type=Path, required=True)
+    ap.add_argument("--yardstick", type=Path, required=True)
+    ap.add_argument("--fill", type=Path, required=True, help="fill_names_bench.exe")
     ap.add_argument("--memory", type=Path, required=True)
     ap.add_argument("--xwatch", type=Path, required=True)
     ap.add_argument("--prefix", type=Path, required=True)
     ap.add_argument("--work", type=Path, required=True, help="a scratch folder, removed at the end")
-    ap.add_argument("--rounds", type=int, default=10)
-    ap.add_argument("--images", type=int, default=10000)
+    ap.add_argument("--rounds", type=int, default=12)
+    ap.add_argument("--images", type=int, default=10001, help="images of the folder that Next steps through")
+    ap.add_argument("--names", type=int, default=100000, help="images of the large folder")
+    ap.add_argument("--steps", type=int, default=10000, help="single Next steps timed")
     ap.add_argument("--hold", type=float, default=10.0, help="seconds Return is held at the usual repeat")
+    ap.add_argument("--smoke", action="store_true", help="every part, briefly: a check that the bench runs")
     a = ap.parse_args()
-    for f in (a.viewer, a.probe, a.minimal, a.memory, a.xwatch):
+    if a.smoke:
+        a.rounds, a.images, a.names, a.steps, a.hold = 2, 40, 300, 20, 1.0
+    for f in (a.viewer, a.probe, a.minimal, a.yardstick, a.fill, a.memory, a.xwatch):
         if not f.is_file():
             sys.exit("window_bench: %s is missing" % f)
     for tool in ("Xvfb", "xdotool", "wine", "wineserver", "cc1541"):
         if not shutil.which(tool):
             sys.exit("window_bench: %s is missing: run scripts/setup.sh" % tool)
 
-    count = a.images
+    count = max(a.images, a.steps + 1)
     shutil.rmtree(a.work, ignore_errors=True)
     a.work.mkdir(parents=True)
-    free = shutil.disk_usage(a.work).free
-    need = count * SHORT_SIZE + (1 << 30)
-    if free < need:
-        fewer = max(100, min(2000, (free - (1 << 30)) // SHORT_SIZE))
-        log("only %.1f GB free: %d images instead of %d" % (free / 1e9, fewer, count))
-        count = int(fewer)
 
     bench = Bench(a)
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     try:
-        log("making the images: one of 144 entries, %d short ones of %d bytes ..." % (count, SHORT_SIZE))
+        log("making the images: one of 144 entries, %d full-size sparse ones, a folder of %d names ..." %
+            (count, a.names))
         full, steps = make_images(a.work, count)
+        big = make_big_folder(a.work, full, a.names)
         bench.start()
         startup = measure_startup(bench, full, a.rounds)
+        folder = measure_big_folder(bench, full, big, a.rounds)
         mem144, mem_min = measure_memory_144(bench, full)
         held, mem_before, mem_after = measure_hold(bench, steps, count, a.hold)
+        single = measure_steps(bench, steps, a.steps)
     finally:
         bench.close()
         shutil.rmtree(a.work, ignore_errors=True)
 
     size = a.viewer.stat().st_size
-    s_med, m_med, b_med = median(startup["shown"]), median(startup["mapped"]), median(startup["minimal"])
+    p_med, b_med = median(startup["painted"]), median(startup["minimal"])
     log("\n================ summary ================")
-    log("start-up (median of %d, from the command to the X window):" % a.rounds)
-    log("  Sektorskop.exe, window shows the 144-entry image: %7.1f ms  (min %.1f, max %.1f)" %
-        (s_med, min(startup["shown"]), max(startup["shown"])))
-    log("  Sektorskop.exe, window mapped:                    %7.1f ms" % m_med)
-    log("  minimal Win32 window, mapped:                     %7.1f ms  (min %.1f, max %.1f)" %
-        (b_med, min(startup["minimal"]), max(startup["minimal"])))
-    log("  ratio image shown / minimal window: %.2f   (mapped / minimal: %.2f; target <= 1.20)" %
-        (s_med / b_med, m_med / b_med))
+    log("start-up, from just before the process starts to the last drawing in the window before %d ms of quiet"
+        " (X DAMAGE); medians of %d, alternating, in one Wine session:" % (PAINT_QUIET_MS, a.rounds))
+    log("  Sektorskop.exe, 144-entry image painted: %s ms" % spread(startup["painted"]))
+    log("    (its window mapped: %.1f ms, caption set: %.1f ms; paints after the map: %s)" %
+        (median(startup["mapped"]), median(startup["caption"]),
+         " ".join(str(n) for n in startup["paints"])))
+    log("  minimal Win32 window painted:            %s ms" % spread(startup["minimal"]))
+    log("  ratio painted / minimal painted: %.2f (target <= 1.20); per round pairs: %s" %
+        (p_med / b_med, spread([v / m for v, m in zip(startup["painted"], startup["minimal"])])))
+    one, many, bare = median(folder["one"]), median(folder["many"]), median(folder["bare"])
+    log("start-up in a folder of %d images, same end point: %s ms; image alone in its folder: %s ms;" %
+        (folder["names"], spread(folder["many"]), spread(folder["one"])))
+    log("  bare enumeration of the large folder: %s ms" % spread(folder["bare"]))
+    log("  ratio large / (alone + bare enumeration): %.2f (target <= 1.15)" % (many / (one + bare)))
     (vs, vw), (ms, mw) = mem144, mem_min
     log("memory (VmHWM of the Wine process = Windows' peak working set):")
     log("  Sektorskop.exe showing 144 entries: peak %.1f MiB (Windows: %.1f MiB), now %.1f MiB" %
         (mb(vs["VmHWM"]), mb(vw.get("peak_working_set", 0)), mb(vs["VmRSS"])))
     log("  minimal Win32 window:               peak %.1f MiB (Windows: %.1f MiB)" %
         (mb(ms["VmHWM"]), mb(mw.get("peak_working_set", 0))))
-    log("  the viewer's own share: %.1f MiB" % mb(vs["VmHWM"] - ms["VmHWM"]))
     log("  %d-image folder: peak %.1f MiB at its first image, %.1f MiB after stepping through it" %
         (count, mb(mem_before[0]["VmHWM"]), mb(mem_after[0]["VmHWM"])))
     log("exe size: %d bytes = %.0f KB (target <= 512 KB)" % (size, size / 1024))
-    log("Next held down over %d images (%s):" % (count, "every step one image, in order" if all(
+    log("Next held down over %d full-size images (%s):" % (count, "every step one image, in order" if all(
         r["consecutive"] for r in held["runs"].values()) else "STEPS SKIPPED OR REPEATED"))
     names = {"usual": "usual repeat, %gs" % a.hold, "fast": "fast repeat (500/s)",
              "through": "on through (%d/s)" % (1000 // max(1, held["through_interval"])), "end": "usual, to the end"}
@@ -643,9 +771,12 @@ def main():
                                          r["maps_after"], r["settled_ms"]))
     log("  ended on the last image with its list: %s; message boxes from left-over presses: %d" %
         ("yes" if held["at_end"] else "NO", held["left_over"]))
-    log("  one more Return at the end: %s (%.0f ms to the box)" %
-        ("the notice %r" % held["notice"].decode("cp1252") if held["notice"] else "NO notice",
-         held["notice_ms"]))
+    v, y = single["viewer"], single["yardstick"]
+    q = lambda xs: statistics.quantiles(xs, n=10, method="inclusive")[-1] if len(xs) > 1 else xs[0]
+    log("one Next at a time, key press to the last drawing in the list, %d steps:" % a.steps)
+    log("  Sektorskop.exe: median %.2f ms, p90 %.2f ms" % (median(v), q(v)))
+    log("  yardstick (ShowImage + one list repaint): median %.2f ms, p90 %.2f ms" % (median(y), q(y)))
+    log("  ratio: median %.2f, p90 %.2f (target <= 1.00)" % (median(v) / median(y), q(v) / q(y)))
 
 
 if __name__ == "__main__":

@@ -23,6 +23,8 @@ import time
 import unittest
 from pathlib import Path
 
+from xsession import XSession
+
 VIEWER = Path(os.environ.get("SK_VIEWER", "Sektorskop.exe")).resolve()
 PROBE = Path(os.environ.get("SK_PROBE", "probe.exe")).resolve()
 STANDIN = Path(os.environ.get("SK_STANDIN", "standin.dll")).resolve()
@@ -107,56 +109,26 @@ def shown(path, label_from):
 
 # ---------------------------------------------------------------- Xvfb, Wine and the probe
 
-class Desktop:
+class Desktop(XSession):
     """A private X server and the Wine prefix of the build."""
 
     def __init__(self):
-        self.xvfb = None
+        for tool in ("Xvfb", "xdotool", "import"):
+            if not shutil.which(tool):
+                raise RuntimeError(f"{tool} is missing: run scripts/setup.sh")
+        # Wine takes Unix names and arguments in the locale's character set:
+        # UTF-8, so that every name arrives whole (the ANSI code page stays 1252).
+        super().__init__(BUILD / "wineprefix", SCREEN,
+                         env=dict(SK_BUILD_DIR=str(BUILD), LC_ALL="C.UTF-8", LANG="C.UTF-8"))
         try:
-            self._start()
+            # The first call makes the prefix if there is none yet.
+            self.wine([str(PROBE), "state"], timeout=300)
         except BaseException:
             self.close()
             raise
 
-    def _start(self):
-        for tool in ("Xvfb", "xdotool", "import"):
-            if not shutil.which(tool):
-                raise RuntimeError(f"{tool} is missing: run scripts/setup.sh")
-        rfd, wfd = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
-            pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(wfd)
-        with os.fdopen(rfd) as r:
-            number = r.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        # Wine takes Unix names and arguments in the locale's character set:
-        # UTF-8, so that every name arrives whole (the ANSI code page stays 1252).
-        self.env = dict(os.environ, DISPLAY=":" + number, SK_BUILD_DIR=str(BUILD),
-                        WINEPREFIX=str(BUILD / "wineprefix"), WINEDEBUG="-all",
-                        LC_ALL="C.UTF-8", LANG="C.UTF-8")
-        # Another Wine session of this prefix would keep an older display: let it end first.
-        try:
-            self.run(["wineserver", "-w"], timeout=30, check=False)
-        except subprocess.TimeoutExpired:
-            pass
-        # The first call makes the prefix if there is none yet.
-        self.wine([str(PROBE), "state"], timeout=300)
-
-    def close(self):
-        if not self.xvfb:
-            return
-        self.run(["wineserver", "-k"], timeout=30, check=False)
-        self.xvfb.terminate()
-        try:
-            self.xvfb.wait(10)
-        except subprocess.TimeoutExpired:
-            self.xvfb.kill()
-
     def run(self, args, timeout=STEP, check=True):
-        return subprocess.run(args, env=self.env, timeout=timeout, check=check,
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+        return super().run(args, timeout=timeout, check=check)
 
     def wine(self, args, timeout=STEP):
         return self.run([str(WINE_RUN)] + args, timeout=timeout)
