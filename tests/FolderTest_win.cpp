@@ -84,6 +84,9 @@ TEST_F(WinFolder, ListsEntriesWhateverTheirAttributes) {
       {"folder.d64", FILE_ATTRIBUTE_DIRECTORY, true},
       {"hidden folder.d64", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN, true},
       {"other.prg", FILE_ATTRIBUTE_HIDDEN, false},
+      // Only "." and ".." are left out, not every name that starts with a dot.
+      {".d64", FILE_ATTRIBUTE_NORMAL, false},
+      {"..dot.d64", FILE_ATTRIBUTE_NORMAL, false},
   };
   for (const auto& e : entries) {
     const auto path = dir / e.name;
@@ -97,8 +100,8 @@ TEST_F(WinFolder, ListsEntriesWhateverTheirAttributes) {
   list.AddAll(FindFiles("*.d64"), NameSortKey);
   std::vector<std::string> names;
   for (std::size_t i = 0; i < list.Count(); ++i) names.push_back(list.Name(i));
-  EXPECT_EQ(names, (std::vector<std::string>{"folder.d64", "hidden folder.d64", "hidden.d64", "locked.D64",
-                                             "plain.d64", "system.d64"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"..dot.d64", ".d64", "folder.d64", "hidden folder.d64", "hidden.d64",
+                                             "locked.D64", "plain.d64", "system.d64"}));
 }
 
 }  // namespace
