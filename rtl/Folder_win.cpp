@@ -59,17 +59,32 @@ std::string LocaleKey(const std::wstring& text, DWORD flags) {
 // every other name stays apart, in the locale's order first.
 std::string NameSortKey(const std::string& name) {
   if (name.empty()) return std::string(1, '\0');
-  const std::wstring wide = WidePath(name);
+  std::wstring wide = WidePath(name);
   std::string key = LocaleKey(wide, LCMAP_SORTKEY | NORM_IGNORECASE);
-  key += '\0';
+  const std::size_t localePart = key.size();
+  key.resize(localePart + 1 + 2 * wide.size());  // the zero, then two bytes a unit
 
-  std::wstring upper(wide.size(), L'\0');
-  const int n = LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()),
-                             upper.data(), static_cast<int>(upper.size()));
-  if (n > 0) upper.resize(static_cast<std::size_t>(n)); else upper = wide;
-  for (wchar_t unit : upper) {  // big-endian: byte order is unit order
-    key += static_cast<char>(unit >> 8);
-    key += static_cast<char>(unit & 0xFF);
+  // Upper case in place: by hand for ASCII, which most names are, by the
+  // system for the rest.
+  bool ascii = true;
+  for (wchar_t& unit : wide) {
+    if (unit >= 0x80) {
+      ascii = false;
+      break;
+    }
+    if (unit >= L'a' && unit <= L'z') unit = static_cast<wchar_t>(unit - L'a' + L'A');
+  }
+  if (!ascii) {
+    std::wstring upper(wide.size(), L'\0');
+    if (LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()), upper.data(),
+                     static_cast<int>(upper.size())) == static_cast<int>(wide.size()))
+      wide = std::move(upper);
+  }
+  char* out = key.data() + localePart;
+  *out++ = '\0';
+  for (wchar_t unit : wide) {  // big-endian: byte order is unit order
+    *out++ = static_cast<char>(unit >> 8);
+    *out++ = static_cast<char>(unit & 0xFF);
   }
   return key;
 }

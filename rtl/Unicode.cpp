@@ -76,21 +76,38 @@ std::string Utf16ToUtf8(std::u16string_view units) {
   return out;
 }
 
-std::u16string Utf8ToUtf16(std::string_view text) {
-  std::u16string out;
+namespace {
+// UTF-16 units into any string of 16-bit units: char16_t, or Windows' wchar_t.
+template <class Units>
+Units ToUtf16(std::string_view text) {
+  using Unit = typename Units::value_type;
+  Units out;
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {  // most names are ASCII
+      out += static_cast<Unit>(byte);
+      ++pos;
+      continue;
+    }
     char32_t cp;
     pos += Decode(text, pos, cp);
     if (cp >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      out += static_cast<Unit>(0xD800 + ((cp - 0x10000) >> 10));
+      out += static_cast<Unit>(0xDC00 + ((cp - 0x10000) & 0x3FF));
     } else {
-      out += static_cast<char16_t>(cp);
+      out += static_cast<Unit>(cp);
     }
   }
   return out;
 }
+}  // namespace
+
+std::u16string Utf8ToUtf16(std::string_view text) { return ToUtf16<std::u16string>(text); }
+
+#ifdef _WIN32
+std::wstring WidePath(std::string_view text) { return ToUtf16<std::wstring>(text); }
+#endif
 
 std::size_t Utf8Length(std::string_view text) {
   std::size_t count = 0;

@@ -29,10 +29,7 @@ std::size_t Utf8Advance(std::string_view text, std::size_t pos, std::size_t n);
 #include <wchar.h>
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide characters are UTF-16 units");
 // The same conversions with the Windows types.
-inline std::wstring WidePath(std::string_view text) {
-  std::u16string units = Utf8ToUtf16(text);
-  return {reinterpret_cast<const wchar_t*>(units.data()), units.size()};
-}
+std::wstring WidePath(std::string_view text);
 inline std::string NarrowPath(std::wstring_view units) {
   return Utf16ToUtf8({reinterpret_cast<const char16_t*>(units.data()), units.size()});
 }
