@@ -5,39 +5,22 @@
 namespace {
 constexpr char32_t Replacement = 0xFFFD;
 
-bool IsTrail(unsigned char b) { return (b & 0xC0) == 0x80; }
-
 // Decodes the sequence at pos; returns its length in bytes (at least 1) and
 // the code point, or U+FFFD with length 1 for a byte that starts no valid
 // sequence. Surrogates are accepted as three-byte sequences (WTF-8).
 std::size_t Decode(std::string_view s, std::size_t pos, char32_t& cp) {
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[pos + i]); };
-  const std::size_t left = s.size() - pos;
-  const unsigned char b = at(0);
-  cp = Replacement;
+  const auto b = static_cast<unsigned char>(s[pos]);
   if (b < 0x80) {
     cp = b;
     return 1;
   }
-  std::size_t length;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (b >= 0xC2 && b <= 0xDF) {
-    length = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3;
-    if (b == 0xE0) low = 0xA0;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4;
-    if (b == 0xF0) low = 0x90;
-    if (b == 0xF4) high = 0x8F;
-  } else {
+  const std::size_t length = Utf8SequenceLength(s, pos, true);
+  if (length == 0) {
+    cp = Replacement;
     return 1;
   }
-  if (left < length || at(1) < low || at(1) > high) return 1;
-  for (std::size_t i = 2; i < length; ++i)
-    if (!IsTrail(at(i))) return 1;
   char32_t value = b & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) value = value << 6 | (at(i) & 0x3F);
+  for (std::size_t i = 1; i < length; ++i) value = value << 6 | (static_cast<unsigned char>(s[pos + i]) & 0x3F);
   cp = value;
   return length;
 }
@@ -60,6 +43,31 @@ void Append(std::string& out, char32_t cp) {
   }
 }
 }  // namespace
+
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at, bool surrogates) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  const unsigned char b = byte(0);
+  if (b < 0x80) return 1;
+  std::size_t length;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    length = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    length = 3;
+    if (b == 0xE0) low = 0xA0;
+    if (b == 0xED && !surrogates) high = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    length = 4;
+    if (b == 0xF0) low = 0x90;
+    if (b == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() - at < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+  return length;
+}
 
 std::string Utf16ToUtf8(std::u16string_view units) {
   std::string out;

@@ -18,6 +18,11 @@ std::string Utf16ToUtf8(std::u16string_view units);
 // any byte string converts; what Utf16ToUtf8 made converts back exactly.
 std::u16string Utf8ToUtf16(std::string_view text);
 
+// The length in bytes of the UTF-8 sequence that starts at text[at], or 0
+// when the byte starts none. Encoded surrogates (three bytes from 0xED 0xA0)
+// count as sequences only when asked for: they are WTF-8, not UTF-8.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at, bool surrogates = false);
+
 // The number of characters (code points) of UTF-8 text, the count by which
 // names are measured on screen; a stray byte counts as one.
 std::size_t Utf8Length(std::string_view text);

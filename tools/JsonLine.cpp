@@ -5,6 +5,7 @@
 
 #include "image/DisplayText.h"
 #include "image/Petscii.h"
+#include "rtl/Unicode.h"
 
 namespace {
 constexpr char kHex[] = "0123456789abcdef";
@@ -97,33 +98,6 @@ class Piece {
 
 // --- Any text ----------------------------------------------------------------
 
-// The length of the valid UTF-8 sequence starting at text[at] (surrogates
-// excluded), or 0 when the byte starts none.
-std::size_t SequenceLength(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-  const unsigned char b = byte(0);
-  std::size_t length;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (b >= 0xC2 && b <= 0xDF) {
-    length = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3;
-    if (b == 0xE0) low = 0xA0;
-    if (b == 0xED) high = 0x9F;  // no surrogates
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4;
-    if (b == 0xF0) low = 0x90;
-    if (b == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() - at < length) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i)
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-  return length;
-}
-
 bool Plain(unsigned char b) { return b >= 0x20 && b < 0x80 && b != '"' && b != '\\'; }
 }  // namespace
 
@@ -137,7 +111,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
     at = run;
     const unsigned char b = static_cast<unsigned char>(text[at]);
     if (b >= 0x80) {
-      const std::size_t n = SequenceLength(text, at);
+      const std::size_t n = Utf8SequenceLength(text, at);
       if (n == 0) {
         out += "\xEF\xBF\xBD";  // U+FFFD
         ++at;
