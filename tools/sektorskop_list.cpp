@@ -16,6 +16,7 @@
 
 #include "image/ShowImage.h"
 #include "rtl/Errors.h"
+#include "rtl/Unicode.h"
 #include "tools/Cp1250.h"
 
 namespace {
@@ -52,7 +53,9 @@ void Fail(const std::string& path, const std::string& message) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+// args[0] is the program; paths are UTF-8.
+int Run(const std::vector<std::string>& args) {
 #ifdef _WIN32
   // The bytes of the image go out unchanged: no CR added before each LF.
   _setmode(_fileno(stdout), _O_BINARY);
@@ -61,8 +64,8 @@ int main(int argc, char** argv) {
   bool utf8 = false;
   std::vector<std::string> images;
   bool options = true;
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const char* arg = args[i].c_str();
     if (options && std::strcmp(arg, "--") == 0) {
       options = false;
     } else if (options && std::strcmp(arg, "--utf8") == 0) {
@@ -101,3 +104,16 @@ int main(int argc, char** argv) {
   }
   return status;
 }
+}  // namespace
+
+#ifdef _WIN32
+// The arguments as Windows has them, so that no name is lost to the ANSI
+// code page.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) args.push_back(NarrowPath(argv[i]));
+  return Run(args);
+}
+#else
+int main(int argc, char** argv) { return Run(std::vector<std::string>(argv, argv + argc)); }
+#endif
