@@ -53,5 +53,14 @@ void BitBtn2Click(BrowsePlatform& platform);  // Open
 void BitBtn1Click(BrowsePlatform& platform);  // Next
 void BitBtn3Click(BrowsePlatform& platform);  // Back
 
+// A file dropped on the window opens as if it had been chosen in the
+// open-file dialog (path is its full path). A dropped folder opens its first
+// image in name order; one without images changes nothing but raises
+// EInOutError (file not found).
+void OpenDroppedFile(BrowsePlatform& platform, const std::string& path, bool isFolder);
+// F5: the current folder is listed again, as Open lists it, and the shown
+// image looked up in it again; nothing is read and nothing on screen changes.
+void RefreshImageNames(BrowsePlatform& platform);
+
 inline constexpr const char* LastImageNotice = "This is last .d64 file! ";
 inline constexpr const char* FirstImageNotice = "This is first .d64 file!";

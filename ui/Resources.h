@@ -10,3 +10,5 @@
 #define IDB_EXIT 104  // two 16 x 16 glyphs
 #define IDB_INFO 105  // 32 x 31 picture
 #define IDB_LOGO 106  // 200 x 50 picture
+
+#define IDR_FORM1_SHORTCUTS 1  // accelerator table of the main window

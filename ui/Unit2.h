@@ -19,6 +19,7 @@ extern ShellExecuteFunction ShellOpen;
 class TForm2 : public win::Form {
  public:
   explicit TForm2(HWND owner);
+  ~TForm2() override { DestroyHandle(); }
 
   // Event handlers.
   void Label4Click();

@@ -1,6 +1,7 @@
 #include "win/Form.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "win/Application.h"
 #include "win/BitButton.h"
@@ -29,9 +30,19 @@ void RegisterFormClass(const char* className, int iconId, WNDPROC windowProc) {
   }
   if (!RegisterClassExA(&wc)) throw std::runtime_error(std::string("Cannot register window class ") + className);
 }
+
+// Windows hides the underlined letters of a window until Alt is pressed,
+// unless the user asked for them always ("Underline access keys").
+void HideKeyboardCuesAsTheSystemDoes(HWND form) {
+  BOOL always = FALSE;
+  if (SystemParametersInfoA(SPI_GETKEYBOARDCUES, 0, &always, 0) && always) return;
+  SendMessageA(form, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEACCEL), 0);
+}
 }  // namespace
 
-Form::~Form() {
+Form::~Form() { DestroyHandle(); }
+
+void Form::DestroyHandle() {
   if (handle_) DestroyWindow(handle_);
 }
 
@@ -61,6 +72,15 @@ void Form::CreateHandle(const Params& p) {
   if (!CreateWindowExA(p.exStyle, p.className, p.caption, p.style, left, top, width, height, p.owner, nullptr,
                        GetModuleHandleA(nullptr), this))
     throw std::runtime_error(std::string("Cannot create window ") + p.className);
+}
+
+void Form::SetShortcuts(int resourceId) {
+  shortcuts_ = LoadAcceleratorsA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resourceId));
+  if (!shortcuts_) throw std::runtime_error("Keyboard shortcuts " + std::to_string(resourceId) + " not found");
+}
+
+void Form::ShowKeyboardCues() {
+  SendMessageA(handle_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL), 0);
 }
 
 int Form::ShowModal() {
@@ -176,6 +196,8 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       // appears with what it shows (a dialog it opens comes up before it).
       if (wParam && !shownOnce_) {
         shownOnce_ = true;
+        HideKeyboardCuesAsTheSystemDoes(handle_);
+        if (App.MainForm == this) App.ShowTaskbarButton();
         OnFirstShow();
       }
       break;
@@ -190,6 +212,13 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
       RestoreFocus();
       return 0;
+    case WM_SYSCOMMAND:
+      // The main form's minimize box takes the whole program to the taskbar.
+      if ((wParam & 0xFFF0) == SC_MINIMIZE && App.MainForm == this && App.Handle()) {
+        App.Minimize();
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       OnClose();
       return 0;
