@@ -209,8 +209,8 @@ void BitBtn3Click(BrowsePlatform& platform) {
   }
 }
 
-void OpenDroppedFile(BrowsePlatform& platform, const std::string& path, bool isFolder) {
-  if (!isFolder) {
+void OpenDroppedFile(BrowsePlatform& platform, const std::string& path) {
+  if (!platform.IsFolder(path)) {
     OpenChosenImage(platform, path);
     return;
   }
@@ -220,13 +220,15 @@ void OpenDroppedFile(BrowsePlatform& platform, const std::string& path, bool isF
   platform.ChangeDirectory(FolderText(path));
   ImageNameList names;
   names.AddAll(platform.FindFiles("*.D64"), KeyOf(platform));
-  if (names.Count() == 0) {
+  std::size_t first = 0;
+  while (first < names.Count() && platform.IsFolder(names.Name(first))) ++first;
+  if (first == names.Count()) {
     platform.ChangeDirectory(before);
     throw EInOutError(ioFileNotFound);
   }
   Names() = std::move(names);
-  CurrentName = Names().Name(0);
-  CurrentIndex = 0;
+  CurrentName = Names().Name(first);
+  CurrentIndex = static_cast<ImageIndex>(first);
   ShowImage(platform.Surface(), CurrentName);
 }
 

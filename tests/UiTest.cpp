@@ -76,11 +76,12 @@ struct ShellCall {
   bool mainEnabled;   // and the main window took input
 };
 std::vector<ShellCall> shellCalls;
+INT_PTR shellResult = 33;  // above 32: the shell did it
 
 HINSTANCE WINAPI RecordShell(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show) {
   shellCalls.push_back({owner, verb ? verb : "", file ? file : "", parameters == nullptr, directory == nullptr, show,
                         Form2->Visible(), IsWindowEnabled(Form1->Handle()) != FALSE});
-  return reinterpret_cast<HINSTANCE>(33);
+  return reinterpret_cast<HINSTANCE>(shellResult);
 }
 
 std::string ClassOf(HWND hwnd) {
@@ -124,14 +125,15 @@ const std::string DefaultId = std::string("AB\xA0" "2A", 5);
 class Forms : public ::testing::Test {
  protected:
   void SetUp() override {
-    win::App.Initialize();
     win::App.Title = "Sektorskop";
+    win::App.Initialize();
     win::ShowMessageBox = RecordMessageBox;
     win::ShowOpenFileDialog = AnswerOpenDialog;
     ShellOpen = RecordShell;
     messageBoxes.clear();
     dialogs.clear();
     shellCalls.clear();
+    shellResult = 33;
     dialogAnswer.clear();
     startDir_ = std::filesystem::current_path();
     CreateForms();
@@ -189,6 +191,13 @@ class Forms : public ::testing::Test {
   void AltKey(HWND target, char letter) { PostMessageA(target, WM_SYSCHAR, static_cast<WPARAM>(letter), 1 << 29); }
   void Click(HWND target) {
     PostMessageA(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    PostMessageA(target, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  }
+  // What the system makes of two quick clicks: the second press comes as a
+  // double click.
+  void DoubleClickOn(HWND target) {
+    Click(target);
+    PostMessageA(target, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(2, 2));
     PostMessageA(target, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
   }
 
@@ -563,13 +572,14 @@ TEST_F(Forms, CancelledFirstDialogLeavesAnEmptyWindow) {
 // that a later Enter still runs Next.
 TEST_F(Forms, KeysPressTheButtons) {
   OpenMiddleOfThree();
-  enum Press { Enter, AltN, AltO, AltB };
+  enum Press { Enter, AltN, AltO, AltB, DoubleClick };
   struct Case {
     const char* name;
     int focus;
     Press key;
     const char* shows;  // the disk shown afterwards
     std::size_t dialogsAfter;
+    std::size_t notices = 0;
   };
   const Case cases[] = {
       {"Enter on the list runs Next", IDC_LISTBOX1, Enter, "THIRD", 1},
@@ -579,6 +589,8 @@ TEST_F(Forms, KeysPressTheButtons) {
       {"Alt+N", IDC_LISTBOX1, AltN, "THIRD", 1},
       {"Alt+B", IDC_LISTBOX1, AltB, "FIRST", 1},
       {"Alt+O", IDC_BITBTN3, AltO, "SECOND", 2},
+      // Two clicks, two steps: the second one goes past the last image.
+      {"double click on Next", IDC_BITBTN1, DoubleClick, "THIRD", 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -592,11 +604,13 @@ TEST_F(Forms, KeysPressTheButtons) {
       case AltN: AltKey(Item(c.focus), 'n'); break;
       case AltO: AltKey(Item(c.focus), 'o'); break;
       case AltB: AltKey(Item(c.focus), 'b'); break;
+      case DoubleClick: DoubleClickOn(Item(c.focus)); break;
     }
+    messageBoxes.clear();
     ASSERT_TRUE(Pump());
     EXPECT_EQ(TextOf(main), CaptionOf(c.shows, DefaultId));
     EXPECT_EQ(dialogs.size(), c.dialogsAfter);
-    EXPECT_TRUE(messageBoxes.empty());
+    EXPECT_EQ(messageBoxes.size(), c.notices);
     EXPECT_EQ(GetFocus(), Item(c.focus));
   }
 }
@@ -622,13 +636,13 @@ TEST_F(Forms, EscAndExitCloseTheMainWindow) {
     DestroyForms();
     CreateForms();
     ShowMain();  // the dialog is cancelled: an empty window
-    // The window passes the focus on to a control, so the window itself
-    // only gets the key when it is sent there.
+    // The window passes the focus on to a control while one can take it,
+    // so the window keeps the focus itself only with all of them disabled.
     HWND focus = c.focus ? Item(c.focus) : main;
-    if (c.focus) {
-      SetFocus(focus);
-      ASSERT_EQ(GetFocus(), focus);
-    }
+    if (!c.focus)
+      for (int id : {IDC_LISTBOX1, IDC_BITBTN1, IDC_BITBTN2, IDC_BITBTN3, IDC_BITBTN4}) EnableWindow(Item(id), FALSE);
+    SetFocus(focus);
+    ASSERT_EQ(GetFocus(), focus);
     switch (c.action) {
       case Esc: Key(focus, VK_ESCAPE); break;
       case ClickExit: Click(Item(IDC_BITBTN4)); break;
@@ -670,33 +684,46 @@ TEST_F(Forms, NoticesAndErrorsGoToTheirMessageBoxes) {
 // ask the shell for their pages and leave it open; Esc does nothing there;
 // Enter closes it. The test's keys and clicks wait in the queue for the
 // About box's own message loop.
+// A shell that does not know the "URL:" form fails with 32 or less (Wine's
+// says 31): the bare address is asked for next.
 TEST_F(Forms, InfoPictureShowsTheAboutBoxModally) {
   ShowMain();
   HWND about = Form2->Handle();
   HWND ok = GetDlgItem(about, IDOK);
-  Click(Item(IDC_IMAGE1));
-  Key(ok, VK_ESCAPE);
-  Click(GetDlgItem(about, IDC_ABOUT_LABEL4));
-  Click(GetDlgItem(about, IDC_ABOUT_LABEL2));
-  Key(ok, VK_RETURN);
-  ASSERT_TRUE(Pump());
+  const std::string idea = "https://example.org/sektorskop/idea", code = "https://example.org/sektorskop/code";
+  struct Case {
+    INT_PTR result;  // of every shell call
+    std::vector<std::string> pages;
+  };
+  for (const Case& c : {Case{33, {"URL:" + idea, "URL:" + code}},
+                        Case{32, {"URL:" + idea, idea, "URL:" + code, code}},
+                        Case{31, {"URL:" + idea, idea, "URL:" + code, code}}}) {
+    SCOPED_TRACE(c.result);
+    shellCalls.clear();
+    shellResult = c.result;
+    Click(Item(IDC_IMAGE1));
+    Key(ok, VK_ESCAPE);
+    Click(GetDlgItem(about, IDC_ABOUT_LABEL4));
+    Click(GetDlgItem(about, IDC_ABOUT_LABEL2));
+    Key(ok, VK_RETURN);
+    ASSERT_TRUE(Pump());
 
-  ASSERT_EQ(shellCalls.size(), 2u);
-  const char* pages[] = {"URL:https://example.org/sektorskop/idea", "URL:https://example.org/sektorskop/code"};
-  for (int i = 0; i < 2; ++i) {
-    SCOPED_TRACE(pages[i]);
-    EXPECT_EQ(shellCalls[i].owner, nullptr);
-    EXPECT_EQ(shellCalls[i].verb, "open");
-    EXPECT_EQ(shellCalls[i].file, pages[i]);
-    EXPECT_TRUE(shellCalls[i].noParameters);
-    EXPECT_TRUE(shellCalls[i].noDirectory);
-    EXPECT_EQ(shellCalls[i].show, SW_SHOWMAXIMIZED);
-    EXPECT_TRUE(shellCalls[i].aboutVisible);
-    EXPECT_FALSE(shellCalls[i].mainEnabled);
+    ASSERT_EQ(shellCalls.size(), c.pages.size());
+    for (std::size_t i = 0; i < c.pages.size(); ++i) {
+      SCOPED_TRACE(c.pages[i]);
+      EXPECT_EQ(shellCalls[i].owner, nullptr);
+      EXPECT_EQ(shellCalls[i].verb, "open");
+      EXPECT_EQ(shellCalls[i].file, c.pages[i]);
+      EXPECT_TRUE(shellCalls[i].noParameters);
+      EXPECT_TRUE(shellCalls[i].noDirectory);
+      EXPECT_EQ(shellCalls[i].show, SW_SHOWMAXIMIZED);
+      EXPECT_TRUE(shellCalls[i].aboutVisible);
+      EXPECT_FALSE(shellCalls[i].mainEnabled);
+    }
+    EXPECT_FALSE(IsWindowVisible(about));
+    EXPECT_TRUE(IsWindowEnabled(main));
+    EXPECT_TRUE(IsWindow(main));
   }
-  EXPECT_FALSE(IsWindowVisible(about));
-  EXPECT_TRUE(IsWindowEnabled(main));
-  EXPECT_TRUE(IsWindow(main));
 }
 
 TEST_F(Forms, AboutBoxClosesWithOkEnterAndTheCloseBox) {
@@ -712,6 +739,9 @@ TEST_F(Forms, AboutBoxClosesWithOkEnterAndTheCloseBox) {
   for (const Case& c : {Case{"Enter", Enter, IDOK}, Case{"OK clicked", ClickOk, IDOK},
                         Case{"close box", CloseBox, IDCANCEL}}) {
     SCOPED_TRACE(c.name);
+    // The focus comes back to where it was in the main window.
+    SetFocus(Item(IDC_BITBTN3));
+    ASSERT_EQ(GetFocus(), Item(IDC_BITBTN3));
     Key(ok, VK_ESCAPE);  // no binding: the box stays
     switch (c.action) {
       case Enter: Key(ok, VK_RETURN); break;
@@ -721,6 +751,9 @@ TEST_F(Forms, AboutBoxClosesWithOkEnterAndTheCloseBox) {
     EXPECT_EQ(Form2->ShowModal(), c.result);
     EXPECT_FALSE(IsWindowVisible(about));
     EXPECT_TRUE(IsWindowEnabled(main));
+    Pump();
+    EXPECT_EQ(GetActiveWindow(), main);
+    EXPECT_EQ(GetFocus(), Item(IDC_BITBTN3));
   }
 }
 

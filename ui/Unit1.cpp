@@ -141,6 +141,11 @@ bool TForm1::ExecuteOpenDialog(std::string& chosenPath) {
   return chosen;
 }
 
+bool TForm1::IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 void TForm1::ShowNotice(const std::string& text) {
   win::MessageDlg(Handle(), text, "Information", MB_ICONINFORMATION | MB_OK);
 }
@@ -188,9 +193,7 @@ void TForm1::FormDropFiles(HDROP drop) {
   dragFinish(drop);
   // While a message box or the About box is up, the window takes nothing.
   if (first.empty() || !IsWindowEnabled(Handle())) return;
-  const DWORD attributes = GetFileAttributesW(first.c_str());
-  const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-  ::OpenDroppedFile(*this, NarrowPath(first), folder);
+  ::OpenDroppedFile(*this, NarrowPath(first));
 }
 
 void TForm1::FormAppCommand(int command, bool& handled) {

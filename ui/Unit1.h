@@ -41,6 +41,7 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   std::string SortKey(const std::string& name) override;
   bool ExecuteOpenDialog(std::string& chosenPath) override;
   void ShowNotice(const std::string& text) override;
+  bool IsFolder(const std::string& path) override;
 
   // Event handlers.
   void FormShow();

@@ -80,6 +80,41 @@ void Application::Minimize() {
   if (handle_) ShowWindow(handle_, SW_MINIMIZE);
 }
 
+namespace {
+struct OwnedSearch {
+  HWND owner;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectOwnedWindow(HWND hwnd, LPARAM param) {
+  auto& search = *reinterpret_cast<OwnedSearch*>(param);
+  if (!IsWindowVisible(hwnd) || (GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)) return TRUE;
+  for (HWND owner = GetWindow(hwnd, GW_OWNER); owner; owner = GetWindow(owner, GW_OWNER))
+    if (owner == search.owner) {
+      search.found.push_back(hwnd);
+      break;
+    }
+  return TRUE;
+}
+}  // namespace
+
+// Windows hides the windows of a minimized owner itself; where it has not
+// (Wine), they are hidden here, and shown again on restore, so that the
+// program leaves the screen as a whole.
+void Application::HideOwnedWindows() {
+  OwnedSearch search{handle_, {}};
+  EnumThreadWindows(GetCurrentThreadId(), CollectOwnedWindow, reinterpret_cast<LPARAM>(&search));
+  for (HWND hwnd : search.found) ShowWindow(hwnd, SW_HIDE);
+  hidden_.insert(hidden_.end(), search.found.begin(), search.found.end());
+}
+
+void Application::ShowOwnedWindows() {
+  std::vector<HWND> hidden;
+  hidden.swap(hidden_);
+  for (auto it = hidden.rbegin(); it != hidden.rend(); ++it)
+    if (IsWindow(*it)) ShowWindow(*it, SW_SHOWNA);
+}
+
 // The window that the taskbar's activation goes on to: the one of the
 // program the user was last in, or the main form; while a modal window is
 // up, the main form takes no input and the modal one is chosen.
@@ -103,6 +138,12 @@ LRESULT Application::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATEFORM:
       ActivateForm();
       return 0;
+    case WM_SIZE:
+      if (wParam == SIZE_MINIMIZED)
+        HideOwnedWindows();
+      else if (wParam == SIZE_RESTORED)
+        ShowOwnedWindows();
+      break;
     case WM_CLOSE:
       // "Close window" on the taskbar button closes the main form.
       if (MainForm && MainForm->Handle())

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace win {
 
@@ -35,8 +36,9 @@ class Application {
   // taskbar, it passes the activation on to the program's active form.
   HWND Handle() const { return handle_; }
   // The main form's minimize box: the application window goes to the
-  // taskbar, and Windows hides the windows it owns until it is restored.
+  // taskbar, and the windows it owns hide until it is restored.
   void Minimize();
+  bool Minimized() const { return handle_ && IsIconic(handle_); }
 
   // The common controls library (version 6) that Initialize loaded, for
   // functions of it that are taken by name.
@@ -69,8 +71,11 @@ class Application {
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   void CreateHandle();
   void ActivateForm();
+  void HideOwnedWindows();
+  void ShowOwnedWindows();
 
   HWND handle_ = nullptr;
+  std::vector<HWND> hidden_;  // the windows the minimized program hid
   HMODULE commonControls_ = nullptr;
 };
 

@@ -92,7 +92,9 @@ int Form::ShowModal() {
   Show();
   SetForegroundWindow(handle_);
   MSG msg;
-  while (modalResult_ == 0 && handle_ && Visible()) {
+  // Hiding the form ends it, unless the program was minimized, which hides
+  // every window of it until it is restored.
+  while (modalResult_ == 0 && handle_ && (Visible() || App.Minimized())) {
     const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
     if (got == 0 || got == -1) {
       // The program is ending: leave the quit message for the main loop.
