@@ -13,8 +13,6 @@ namespace {
 constexpr int GlyphSpacing = 4;  // between glyph and caption, design pixels
 constexpr UINT_PTR SubclassId = 1;
 
-LRESULT CALLBACK BitButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR);
-
 // The subclassing calls of the common controls, taken from the library the
 // application loaded (it is not imported; see Application::Initialize).
 // They keep a chain of subclasses per window, so that ours and those of the
@@ -51,8 +49,11 @@ BOOL CALLBACK RepaintBitButton(HWND hwnd, LPARAM parent) {
   return TRUE;
 }
 
-LRESULT CALLBACK BitButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR) {
+}  // namespace
+
+LRESULT CALLBACK BitButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
   const Subclassing& subclass = Subclass();
+  auto* button = reinterpret_cast<BitButton*>(data);
   switch (msg) {
     case WM_GETDLGCODE:
       return DLGC_BUTTON | (GetFocus() == hwnd ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
@@ -70,16 +71,32 @@ LRESULT CALLBACK BitButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       return result;
     }
     case WM_UPDATEUISTATE: {
-      // The underlined letter shows or hides (Draw asks for the state).
+      // The underlined letter shows or hides. The button keeps the state
+      // itself: not every system keeps it for its windows (Wine does not).
+      button->uiState_ = ChangedUiState(button->uiState_, wParam);
       const LRESULT result = subclass.next(hwnd, msg, wParam, lParam);
       InvalidateRect(hwnd, nullptr, FALSE);
       return result;
     }
+    case WM_QUERYUISTATE:
+      return button->uiState_;
     case WM_NCDESTROY:
       subclass.remove(hwnd, BitButtonProc, id);
       break;
   }
   return subclass.next(hwnd, msg, wParam, lParam);
+}
+
+namespace {
+
+// A caption without its mnemonic marks: "&" goes, "&&" becomes one "&".
+std::string WithoutMnemonic(const std::string& caption) {
+  std::string text;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    text += caption[i];
+  }
+  return text;
 }
 
 // Draws one glyph of the bitmap with its transparent colour left out. Done
@@ -134,7 +151,7 @@ void DrawGlyph(HDC dc, HBITMAP glyph, int index, int x, int y, int width, int he
 void BitButton::Create(HWND parent, int id, const char* caption, Bounds designBounds, GlyphSide side) {
   side_ = side;
   Control::Create(parent, id, "Button", caption, WS_TABSTOP | BS_OWNERDRAW, 0, designBounds);
-  if (!Subclass().set(handle_, BitButtonProc, SubclassId, 0)) {
+  if (!Subclass().set(handle_, BitButtonProc, SubclassId, reinterpret_cast<DWORD_PTR>(this))) {
     DestroyWindow(handle_);
     handle_ = nullptr;
     throw std::runtime_error("Cannot subclass a button");
@@ -198,10 +215,13 @@ void BitButton::Draw(const DRAWITEMSTRUCT& item, int defaultId) const {
     DrawGlyph(dc, glyph_, index, glyphX, glyphY, glyphWidth, glyphHeight);
   }
   if (!caption.empty()) {
-    // The underlined letters show only where the window's keyboard cues are
-    // on (the system's setting, or since Alt was pressed).
-    const UINT format = DT_SINGLELINE | DT_VCENTER | DT_LEFT |
-                        (SendMessageA(handle_, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL ? DT_HIDEPREFIX : 0);
+    // The underlined letter shows only while the window's keyboard cues are
+    // on (the system's setting, or since Alt was pressed). Hidden, it is
+    // drawn as DT_HIDEPREFIX would, by hand: not every DrawText knows that
+    // flag (Wine's draws the underline all the same).
+    const bool hideLetter = (SendMessageA(handle_, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) != 0;
+    if (hideLetter) caption = WithoutMnemonic(caption);
+    const UINT format = DT_SINGLELINE | DT_VCENTER | DT_LEFT | (hideLetter ? DT_NOPREFIX : 0);
     RECT text{textX, all.top + shift, textX + textWidth, all.bottom + shift};
     SetBkMode(dc, TRANSPARENT);
     if (disabled) {

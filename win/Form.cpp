@@ -214,6 +214,21 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
       RestoreFocus();
       return 0;
+    // The keyboard cues (underlined letters, focus frames): a change of the
+    // form goes to it and to every control, as Windows passes it on; the
+    // form and its buttons keep the state themselves, since not every system
+    // does (Wine keeps none).
+    case WM_CHANGEUISTATE:
+      SendMessageA(handle_, WM_UPDATEUISTATE, wParam, lParam);
+      return 0;
+    case WM_UPDATEUISTATE: {
+      uiState_ = ChangedUiState(uiState_, wParam);
+      for (HWND child = GetWindow(handle_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        SendMessageA(child, WM_UPDATEUISTATE, wParam, lParam);
+      return 0;
+    }
+    case WM_QUERYUISTATE:
+      return uiState_;
     case WM_SYSCOMMAND:
       // The main form's minimize box takes the whole program to the taskbar.
       if ((wParam & 0xFFF0) == SC_MINIMIZE && App.MainForm == this && App.Handle()) {

@@ -91,6 +91,7 @@ class Form {
 
   HWND handle_ = nullptr;
   HACCEL shortcuts_ = nullptr;
+  WORD uiState_ = 0;  // keyboard cues hidden (UISF_), as WM_QUERYUISTATE gives them
   HWND lastFocus_ = nullptr;
   bool shownOnce_ = false;
   bool modal_ = false;
