@@ -275,6 +275,25 @@ std::vector<HWND> ViewerWindows() {
   return all.windows;
 }
 
+// The middle of the caption's minimize box, as the window's own hit test
+// finds it along the middle of the caption; [0,0] for none.
+std::string MinimizeBox(HWND h) {
+  RECT frame{};
+  GetWindowRect(h, &frame);
+  POINT client{0, 0};
+  ClientToScreen(h, &client);
+  const int y = (frame.top + client.y) / 2;
+  int left = -1, right = -1;
+  for (int x = frame.left; x < frame.right; ++x)
+    if (SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTMINBUTTON) {
+      if (left < 0) left = x;
+      right = x;
+    }
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "[%d,%d]", left < 0 ? 0 : (left + right) / 2, left < 0 ? 0 : y);
+  return buf;
+}
+
 int Windows() {
   std::string out = "{\"windows\":[";
   bool first = true;
@@ -285,7 +304,8 @@ int Windows() {
     out += "{\"class\":\"" + ClassOf(h) + "\",\"text\":" + HexUtf8(Text(h)) + ",\"owner\":\"" +
            (owner ? ClassOf(owner) : std::string()) + "\",\"visible\":" + (IsWindowVisible(h) ? "true" : "false") +
            ",\"iconic\":" + (IsIconic(h) ? "true" : "false") + ",\"button\":" +
-           (GetsTaskbarButton(h) ? "true" : "false") + "}";
+           (GetsTaskbarButton(h) ? "true" : "false") + ",\"minimize_box\":" +
+           (IsWindowVisible(h) ? MinimizeBox(h) : std::string("[0,0]")) + "}";
   }
   HWND active = GetForegroundWindow();
   out += "],\"foreground\":\"" + (active ? ClassOf(active) : std::string()) + "\"}\n";
