@@ -19,6 +19,7 @@
 #include "rtl/FileIO.h"
 #include "rtl/Unicode.h"
 #include "tests/ImageBuilder.h"
+#include "ui/Artwork.h"
 #include "ui/ControlIds.h"
 #include "ui/Resources.h"
 #include "ui/Unit1.h"
@@ -379,8 +380,14 @@ TEST_F(Forms, PicturesAreNeitherStretchedNorCentred) {
   };
   for (const Case& c : {Case{Item(IDC_IMAGE1), IDB_INFO}, Case{GetDlgItem(Form2->Handle(), IDC_ABOUT_IMAGE1), IDB_LOGO}}) {
     SCOPED_TRACE(c.resource);
-    win::Bitmap original(c.resource);
+    win::Bitmap original(ArtworkId(c.resource));
     const SIZE size = original.Size();
+    // The info picture is 32 x 31 pixels at 96 dpi, and scaled with the
+    // screen where a drawing was made for it.
+    if (const int dpi = win::ScreenDpi(); c.resource == IDB_INFO && (dpi == 120 || dpi == 144 || dpi == 192)) {
+      EXPECT_EQ(size.cx, MulDiv(32, dpi, 96));
+      EXPECT_EQ(size.cy, MulDiv(31, dpi, 96));
+    }
     const RECT client = ClientRectOf(c.control);
     HBITMAP shown = reinterpret_cast<HBITMAP>(SendMessageA(c.control, STM_GETIMAGE, IMAGE_BITMAP, 0));
     ASSERT_NE(shown, nullptr);
@@ -466,10 +473,15 @@ TEST_F(Forms, ButtonsDrawTheirGlyphOnTheirSide) {
     int width, height, glyphWidth, glyphHeight;
     const std::vector<std::uint32_t> drawn = PixelsOf(canvas, width, height);
     DeleteObject(canvas);
-    win::Bitmap bitmap(c.resource);
+    win::Bitmap bitmap(ArtworkId(c.resource));
     const std::vector<std::uint32_t> glyph = PixelsOf(bitmap.Handle(), glyphWidth, glyphHeight);
     const int cell = glyphWidth / c.glyphs;
     const int first = c.disabled ? cell : 0;
+    // Drawn for the screen: the glyphs are 16 pixels (Open's 14) at 96 dpi,
+    // and as many more as the screen's scale where one was drawn for it.
+    if (const int dpi = win::ScreenDpi(); dpi == 96 || dpi == 120 || dpi == 144 || dpi == 192) {
+      EXPECT_EQ(glyphHeight, MulDiv(c.id == IDC_BITBTN2 ? 14 : 16, dpi, 96));
+    }
     const std::uint32_t transparent = glyph[static_cast<std::size_t>(glyphHeight - 1) * glyphWidth];
 
     std::vector<POINT> found;

@@ -6,6 +6,7 @@
 #include "rtl/Folder.h"
 #include "rtl/Unicode.h"
 #include "tools/Cp1250.h"
+#include "ui/Artwork.h"
 #include "ui/Resources.h"
 #include "ui/Unit2.h"
 #include "win/Application.h"
@@ -27,11 +28,11 @@ TForm1::TForm1()
     : font_("MS Sans Serif", -11),
       listFont_("Fixedsys", -11, FW_NORMAL, EASTEUROPE_CHARSET, FIXED_PITCH | FF_MODERN),
       labelFont_("Fixedsys", -13, FW_NORMAL, EASTEUROPE_CHARSET, FIXED_PITCH | FF_MODERN),
-      nextGlyph_(IDB_NEXT),
-      openGlyph_(IDB_OPEN),
-      backGlyph_(IDB_BACK),
-      exitGlyph_(IDB_EXIT),
-      infoPicture_(IDB_INFO) {
+      nextGlyph_(ArtworkId(IDB_NEXT)),
+      openGlyph_(ArtworkId(IDB_OPEN)),
+      backGlyph_(ArtworkId(IDB_BACK)),
+      exitGlyph_(ArtworkId(IDB_EXIT)),
+      infoPicture_(ArtworkId(IDB_INFO)) {
   CreateHandle({.className = "TForm1",
                 .caption = "Sektorskop",
                 .style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ui/Links.h"
+#include "ui/Artwork.h"
 #include "ui/Resources.h"
 #include "ui/Version.h"
 #include "win/SystemFunction.h"
@@ -64,7 +65,7 @@ TForm2::TForm2(HWND owner)
       titleFont_("Comic Sans MS", -19, FW_BOLD, EASTEUROPE_CHARSET),
       ideaFont_("MS Sans Serif", -13, FW_BOLD),
       programmingFont_("Verdana", -12, FW_BOLD, EASTEUROPE_CHARSET),
-      logo_(IDB_LOGO),
+      logo_(ArtworkId(IDB_LOGO)),
       okGlyph_(MakeOkGlyph()) {
   CreateHandle({.className = "TForm2",
                 .caption = "Try to find a secrets here...",
