@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
 """Draws all of Sektorskop's artwork and writes it to ui/res/.
 
-Run from anywhere:  python3 scripts/art/draw_art.py
+Run from anywhere:  python3 scripts/art/draw_art.py [--out DIR]
 
 Standard library only. Every picture is built from the small drawing kit
 below (pixels, lines, rectangles, polygons, circles) so it can be edited and
-re-run; the BMP and ICO files are written byte by byte with struct.
+re-run; the BMP and ICO files are written byte by byte with struct. The test
+"artwork" draws into a folder of its own and compares with ui/res.
 
-Coordinates: an integer (x, y) is the centre of that pixel, (0, 0) top left.
-A canvas made with scale > 1 draws at that many sub-pixels per pixel and is
-averaged down by resolve(), which gives smooth edges to the 256-colour and
-true-colour pictures. The small glyphs are drawn at scale 1, pixel by pixel.
+Coordinates: an integer (x, y) is the centre of that pixel, (0, 0) top left,
+in the pixels of a 96-dpi screen. Each picture is drawn for 100, 125, 150
+and 200 % (SIZES): a canvas made with a zoom writes that many pixels per
+design pixel. A canvas made with scale > 1 draws at that many sub-pixels per
+pixel and is averaged down by resolve(), which gives smooth edges to the
+256-colour and true-colour pictures. The small glyphs are drawn at scale 1,
+pixel by pixel.
 
 Glyph bitmaps (next, back, open, exit) use FUCHSIA (#FF00FF) as their
 transparent colour: the button takes the colour of the bottom-left pixel as
@@ -271,48 +275,26 @@ class Canvas:
 
 
 # --------------------------------------------------------------------------
-# A 5 x 7 pixel font (capitals, digits, a little punctuation)
+# A 5 x 7 pixel font: the letters the artwork writes (add one to write it)
 # --------------------------------------------------------------------------
 
 FONT = {
     'A': ".###. #...# #...# ##### #...# #...# #...#",
-    'B': "####. #...# #...# ####. #...# #...# ####.",
-    'C': ".###. #...# #.... #.... #.... #...# .###.",
     'D': "####. #...# #...# #...# #...# #...# ####.",
     'E': "##### #.... #.... ####. #.... #.... #####",
-    'F': "##### #.... #.... ####. #.... #.... #....",
     'G': ".###. #...# #.... #.### #...# #...# .####",
-    'H': "#...# #...# #...# ##### #...# #...# #...#",
     'I': ".###. ..#.. ..#.. ..#.. ..#.. ..#.. .###.",
-    'J': "..### ...#. ...#. ...#. ...#. #..#. .##..",
     'K': "#...# #..#. #.#.. ##... #.#.. #..#. #...#",
-    'L': "#.... #.... #.... #.... #.... #.... #####",
     'M': "#...# ##.## #.#.# #.#.# #...# #...# #...#",
-    'N': "#...# #...# ##..# #.#.# #..## #...# #...#",
     'O': ".###. #...# #...# #...# #...# #...# .###.",
     'P': "####. #...# #...# ####. #.... #.... #....",
-    'Q': ".###. #...# #...# #...# #.#.# #..#. .##.#",
     'R': "####. #...# #...# ####. #.#.. #..#. #...#",
     'S': ".#### #.... #.... .###. ....# ....# ####.",
     'T': "##### ..#.. ..#.. ..#.. ..#.. ..#.. ..#..",
-    'U': "#...# #...# #...# #...# #...# #...# .###.",
     'V': "#...# #...# #...# #...# #...# .#.#. ..#..",
     'W': "#...# #...# #...# #.#.# #.#.# #.#.# .#.#.",
-    'X': "#...# #...# .#.#. ..#.. .#.#. #...# #...#",
-    'Y': "#...# #...# .#.#. ..#.. ..#.. ..#.. ..#..",
-    'Z': "##### ....# ...#. ..#.. .#... #.... #####",
-    '0': ".###. #...# #..## #.#.# ##..# #...# .###.",
-    '1': "..#.. .##.. ..#.. ..#.. ..#.. ..#.. .###.",
-    '2': ".###. #...# ....# ...#. ..#.. .#... #####",
-    '3': "##### ...#. ..#.. ...#. ....# #...# .###.",
     '4': "...#. ..##. .#.#. #..#. ##### ...#. ...#.",
-    '5': "##### #.... ####. ....# ....# #...# .###.",
     '6': "..##. .#... #.... ####. #...# #...# .###.",
-    '7': "##### ....# ...#. ..#.. .#... .#... .#...",
-    '8': ".###. #...# #...# .###. #...# #...# .###.",
-    '9': ".###. #...# #...# .#### ....# ...#. .##..",
-    '.': "..... ..... ..... ..... ..... .##.. .##..",
-    '-': "..... ..... ..... .###. ..... ..... .....",
     ' ': "..... ..... ..... ..... ..... ..... .....",
 }
 
@@ -739,9 +721,8 @@ def main():
     # Every size Windows asks for at 100 % to 200 %: 16, 20, 24 and 32 for
     # captions and lists, 32, 40, 48 and 64 for Alt+Tab and the desktop.
     write_ico(os.path.join(out, 'floppy.ico'),
-              [draw_floppy_32(), draw_floppy_16()] +
-              [draw_floppy_16(z) for z in (1.25, 1.5)] +
-              [draw_floppy_32(z) for z in (1.25, 1.5, 2)])
+              [draw_floppy_32(), draw_floppy_16(), draw_floppy_16(1.25)] +
+              [draw_floppy_32(z) for z in (0.75, 1.25, 1.5, 2)])
 
     for zoom, suffix in SIZES:
         glyphs = {
