@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "ui/Links.h"
 #include "ui/Artwork.h"
+#include "ui/Links.h"
 #include "ui/Resources.h"
 #include "ui/Version.h"
 #include "win/SystemFunction.h"

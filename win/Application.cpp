@@ -27,23 +27,22 @@ bool TakesInput(HWND hwnd) { return hwnd && IsWindowVisible(hwnd) && IsWindowEna
 }  // namespace
 
 void Application::Initialize() {
-  if (!commonControls_) {
-    // The common controls are loaded here rather than imported: an imported
-    // DLL, and what it imports in turn (the theme library), would be looked
-    // for beside the program before any code of ours could say otherwise.
-    RestrictDllSearch();
-    HMODULE module = LoadSystemLibrary("comctl32.dll");
-    using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    const auto init = module ? reinterpret_cast<InitFunction>(
-                                   reinterpret_cast<void*>(GetProcAddress(module, "InitCommonControlsEx")))
-                             : nullptr;
-    if (!init) throw std::runtime_error("Cannot load the common controls (comctl32.dll)");
-    INITCOMMONCONTROLSEX controls{};
-    controls.dwSize = sizeof controls;
-    controls.dwICC = ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES;
-    init(&controls);
-    commonControls_ = module;
-  }
+  // The common controls are loaded here rather than imported: an imported
+  // DLL, and what it imports in turn (the theme library), would be looked
+  // for beside the program before any code of ours could say otherwise.
+  RestrictDllSearch();
+  HMODULE module = LoadSystemLibrary("comctl32.dll");
+  using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  const auto init = module ? reinterpret_cast<InitFunction>(
+                                 reinterpret_cast<void*>(GetProcAddress(module, "InitCommonControlsEx")))
+                           : nullptr;
+  if (!init) throw std::runtime_error("Cannot load the common controls (comctl32.dll)");
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof controls;
+  controls.dwICC = ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES;
+  init(&controls);
+  commonControls_ = module;
+
   if (!handle_)
     CreateHandle();
   else

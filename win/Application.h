@@ -16,8 +16,8 @@ class Form;
 class Application {
  public:
   // Keeps DLLs to the system folder, loads the common controls the forms
-  // use, and makes the application window. Once is enough; a later call
-  // only gives the window the current Title.
+  // use, and makes the application window (a later call gives it the
+  // current Title).
   void Initialize();
 
   // Caption of the error boxes, and the text of the taskbar button.
