@@ -329,7 +329,8 @@ int Clipboard() {
 
 // A drop without a drag source: a DROPFILES block written into the viewer's
 // memory, where memory that does not move is its own HGLOBAL, and handed
-// over with the message the shell posts. The viewer frees it (DragFinish).
+// over with the message the shell posts. The viewer's DragFinish hands it
+// back (the global heap, which did not make it, leaves it be: one page stays).
 int Drop(int count, char** hex) {
   Found f = FindAll();
   if (!f.main) return 1;
