@@ -1,12 +1,14 @@
 // The program body: the application object, the two windows, the message loop.
 #include <windows.h>
 
+#include "ui/Resources.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "win/Application.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
   win::App.Title = "Sektorskop";
+  win::App.IconId = IDI_FLOPPY;
   try {
     win::App.Initialize();
     Form1 = new TForm1;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "image/ShowImage.h"
+#include "rtl/Errors.h"
 
 std::unique_ptr<ImageNameList> ImageNames;
 ImageIndex CurrentIndex = 0;
@@ -178,11 +180,9 @@ void FormShow(BrowsePlatform& platform, const std::vector<std::string>& params) 
   ShowImage(platform.Surface(), image.path);
 }
 
-void BitBtn2Click(BrowsePlatform& platform) {
-  CurrentName.clear();
-  std::string chosen;
-  if (!platform.ExecuteOpenDialog(chosen)) return;
-
+namespace {
+// What the Open command does with the chosen file's full path.
+void OpenChosenImage(BrowsePlatform& platform, const std::string& chosen) {
   // Not every dialog leaves the current directory at the chosen file's
   // folder, so go there before listing it.
   const std::size_t last = chosen.rfind('\\');
@@ -192,6 +192,14 @@ void BitBtn2Click(BrowsePlatform& platform) {
   CurrentName = last == std::string::npos ? chosen : chosen.substr(last + 1);
   LookUpCurrentName(platform);
   ShowImage(platform.Surface(), CurrentName);
+}
+}  // namespace
+
+void BitBtn2Click(BrowsePlatform& platform) {
+  CurrentName.clear();
+  std::string chosen;
+  if (!platform.ExecuteOpenDialog(chosen)) return;
+  OpenChosenImage(platform, chosen);
 }
 
 void BitBtn1Click(BrowsePlatform& platform) {
@@ -223,4 +231,38 @@ void BitBtn3Click(BrowsePlatform& platform) {
   } else {
     platform.ShowNotice(FirstImageNotice);
   }
+}
+
+void OpenDroppedFile(BrowsePlatform& platform, const std::string& path) {
+  if (!platform.IsFolder(path)) {
+    OpenChosenImage(platform, path);
+    return;
+  }
+  // The folder is listed before anything changes: without an image in it,
+  // the folder, the list and the position stay those of the shown image.
+  const std::string before = platform.CurrentDirectory();
+  platform.ChangeDirectory(FolderText(path));
+  ImageNameList names;
+  names.AddAll(platform.FindFiles("*.D64"), KeyOf(platform));
+  std::size_t first = 0;
+  while (first < names.Count() && platform.IsFolder(names.Name(first))) ++first;
+  if (first == names.Count()) {
+    platform.ChangeDirectory(before);
+    throw EInOutError(ioFileNotFound);
+  }
+  Names() = std::move(names);
+  CurrentName = Names().Name(first);
+  CurrentIndex = static_cast<ImageIndex>(first);
+  ShowImage(platform.Surface(), CurrentName);
+}
+
+void RefreshImageNames(BrowsePlatform& platform) {
+  // The shown image is the one at the position, or, when that lies beyond
+  // the list, the one opened by name. Before any image was shown (the first
+  // dialog cancelled) there is none, and the position stays.
+  const std::string shown = CurrentIndex < Names().Count() ? Names().Name(CurrentIndex) : CurrentName;
+  RefillImageNames(platform, "*.D64");
+  if (shown.empty()) return;
+  const std::ptrdiff_t position = Names().Find(shown, KeyOf(platform));
+  CurrentIndex = position < 0 ? NotListed : static_cast<ImageIndex>(position);
 }

@@ -29,6 +29,8 @@ class BrowsePlatform {
   virtual bool ExecuteOpenDialog(std::string& chosenPath) = 0;
   // The information notice: title "Information", one OK button, modal.
   virtual void ShowNotice(const std::string& text) = 0;
+  // Whether a path (or a name in the current directory) is a folder.
+  virtual bool IsFolder(const std::string& /*path*/) { return false; }
 };
 
 // Position of the shown image in ImageNames. Wider than 16 bits so that a
@@ -52,6 +54,15 @@ void FormShow(BrowsePlatform& platform, const std::vector<std::string>& params);
 void BitBtn2Click(BrowsePlatform& platform);  // Open
 void BitBtn1Click(BrowsePlatform& platform);  // Next
 void BitBtn3Click(BrowsePlatform& platform);  // Back
+
+// A file dropped on the window opens as if it had been chosen in the
+// open-file dialog (path is its full path). A dropped folder opens its first
+// image in name order (the first listed name that is no folder); one without
+// images changes nothing but raises EInOutError (file not found).
+void OpenDroppedFile(BrowsePlatform& platform, const std::string& path);
+// F5: the current folder is listed again, as Open lists it, and the shown
+// image looked up in it again; nothing is read and nothing on screen changes.
+void RefreshImageNames(BrowsePlatform& platform);
 
 // The trailing space belongs to the notice users of the original program know: kept on purpose.
 inline constexpr const char* LastImageNotice = "This is last .d64 file! ";

@@ -6,6 +6,7 @@
 #   SK_WINE_GRAPHICS  "null": Wine's null display driver, for window tests
 #                     that need no X server
 #   SK_WINE_DLLOVERRIDES  more of Wine's DLL settings, such as "name=n,b"
+#   SK_WINE_DPI       the screen's resolution of a new prefix (96 by default)
 set -euo pipefail
 build_dir=${SK_BUILD_DIR:-$PWD}
 # ctest runs tests from inside the build tree: climb to the folder with CMakeCache.txt.
@@ -31,6 +32,9 @@ if [ ! -f "$WINEPREFIX/.sk-ready" ]; then
     # Wine draws the window frames itself, as Windows does: under a bare X
     # server with no window manager the windows would have none.
     DISPLAY= wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+    if [ -n "${SK_WINE_DPI:-}" ]; then
+      DISPLAY= wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$SK_WINE_DPI" /f >/dev/null 2>&1 || true
+    fi
     if [ "${SK_WINE_GRAPHICS:-}" = null ]; then
       DISPLAY= wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 || true
     fi

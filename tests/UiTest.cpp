@@ -4,18 +4,22 @@
 // recorders, so nothing waits for a person and no browser starts.
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>  // DROPFILES
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "browse/Browse.h"
 #include "image/DirText.h"
 #include "rtl/FileIO.h"
 #include "rtl/Unicode.h"
 #include "tests/ImageBuilder.h"
+#include "ui/Artwork.h"
 #include "ui/ControlIds.h"
 #include "ui/Resources.h"
 #include "ui/Unit1.h"
@@ -76,11 +80,12 @@ struct ShellCall {
   bool mainEnabled;   // and the main window took input
 };
 std::vector<ShellCall> shellCalls;
+INT_PTR shellResult = 33;  // above 32: the shell did it
 
 HINSTANCE WINAPI RecordShell(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show) {
   shellCalls.push_back({owner, verb ? verb : "", file ? file : "", parameters == nullptr, directory == nullptr, show,
                         Form2->Visible(), IsWindowEnabled(Form1->Handle()) != FALSE});
-  return reinterpret_cast<HINSTANCE>(33);
+  return reinterpret_cast<HINSTANCE>(shellResult);
 }
 
 std::string ClassOf(HWND hwnd) {
@@ -124,14 +129,15 @@ const std::string DefaultId = std::string("AB\xA0" "2A", 5);
 class Forms : public ::testing::Test {
  protected:
   void SetUp() override {
-    win::App.Initialize();
     win::App.Title = "Sektorskop";
+    win::App.Initialize();
     win::ShowMessageBox = RecordMessageBox;
     win::ShowOpenFileDialog = AnswerOpenDialog;
     ShellOpen = RecordShell;
     messageBoxes.clear();
     dialogs.clear();
     shellCalls.clear();
+    shellResult = 33;
     dialogAnswer.clear();
     startDir_ = std::filesystem::current_path();
     CreateForms();
@@ -189,6 +195,13 @@ class Forms : public ::testing::Test {
   void AltKey(HWND target, char letter) { PostMessageA(target, WM_SYSCHAR, static_cast<WPARAM>(letter), 1 << 29); }
   void Click(HWND target) {
     PostMessageA(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    PostMessageA(target, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  }
+  // What the system makes of two quick clicks: the second press comes as a
+  // double click.
+  void DoubleClickOn(HWND target) {
+    Click(target);
+    PostMessageA(target, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(2, 2));
     PostMessageA(target, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
   }
 
@@ -374,8 +387,14 @@ TEST_F(Forms, PicturesAreNeitherStretchedNorCentred) {
   ShowMain();  // the About box's controls come after the main window's first paint
   for (const Case& c : {Case{Item(IDC_IMAGE1), IDB_INFO}, Case{GetDlgItem(Form2->Handle(), IDC_ABOUT_IMAGE1), IDB_LOGO}}) {
     SCOPED_TRACE(c.resource);
-    win::Bitmap original(c.resource);
+    win::Bitmap original(ArtworkId(c.resource));
     const SIZE size = original.Size();
+    // The info picture is 32 x 31 pixels at 96 dpi, and scaled with the
+    // screen where a drawing was made for it.
+    if (const int dpi = win::ScreenDpi(); c.resource == IDB_INFO && (dpi == 120 || dpi == 144 || dpi == 192)) {
+      EXPECT_EQ(size.cx, MulDiv(32, dpi, 96));
+      EXPECT_EQ(size.cy, MulDiv(31, dpi, 96));
+    }
     const RECT client = ClientRectOf(c.control);
     HBITMAP shown = reinterpret_cast<HBITMAP>(SendMessageA(c.control, STM_GETIMAGE, IMAGE_BITMAP, 0));
     ASSERT_NE(shown, nullptr);
@@ -461,10 +480,15 @@ TEST_F(Forms, ButtonsDrawTheirGlyphOnTheirSide) {
     int width, height, glyphWidth, glyphHeight;
     const std::vector<std::uint32_t> drawn = PixelsOf(canvas, width, height);
     DeleteObject(canvas);
-    win::Bitmap bitmap(c.resource);
+    win::Bitmap bitmap(ArtworkId(c.resource));
     const std::vector<std::uint32_t> glyph = PixelsOf(bitmap.Handle(), glyphWidth, glyphHeight);
     const int cell = glyphWidth / c.glyphs;
     const int first = c.disabled ? cell : 0;
+    // Drawn for the screen: the glyphs are 16 pixels (Open's 14) at 96 dpi,
+    // and as many more as the screen's scale where one was drawn for it.
+    if (const int dpi = win::ScreenDpi(); dpi == 96 || dpi == 120 || dpi == 144 || dpi == 192) {
+      EXPECT_EQ(glyphHeight, MulDiv(c.id == IDC_BITBTN2 ? 14 : 16, dpi, 96));
+    }
     const std::uint32_t transparent = glyph[static_cast<std::size_t>(glyphHeight - 1) * glyphWidth];
 
     std::vector<POINT> found;
@@ -590,13 +614,14 @@ TEST_F(Forms, AFailedChangeAfterTheDialogKeepsTheFolderAndTheList) {
 // that a later Enter still runs Next.
 TEST_F(Forms, KeysPressTheButtons) {
   OpenMiddleOfThree();
-  enum Press { Enter, AltN, AltO, AltB };
+  enum Press { Enter, AltN, AltO, AltB, DoubleClick };
   struct Case {
     const char* name;
     int focus;
     Press key;
     const char* shows;  // the disk shown afterwards
     std::size_t dialogsAfter;
+    std::size_t notices = 0;
   };
   const Case cases[] = {
       {"Enter on the list runs Next", IDC_LISTBOX1, Enter, "THIRD", 1},
@@ -606,6 +631,8 @@ TEST_F(Forms, KeysPressTheButtons) {
       {"Alt+N", IDC_LISTBOX1, AltN, "THIRD", 1},
       {"Alt+B", IDC_LISTBOX1, AltB, "FIRST", 1},
       {"Alt+O", IDC_BITBTN3, AltO, "SECOND", 2},
+      // Two clicks, two steps: the second one goes past the last image.
+      {"double click on Next", IDC_BITBTN1, DoubleClick, "THIRD", 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -619,11 +646,13 @@ TEST_F(Forms, KeysPressTheButtons) {
       case AltN: AltKey(Item(c.focus), 'n'); break;
       case AltO: AltKey(Item(c.focus), 'o'); break;
       case AltB: AltKey(Item(c.focus), 'b'); break;
+      case DoubleClick: DoubleClickOn(Item(c.focus)); break;
     }
+    messageBoxes.clear();
     ASSERT_TRUE(Pump());
     EXPECT_EQ(TextOf(main), CaptionOf(c.shows, DefaultId));
     EXPECT_EQ(dialogs.size(), c.dialogsAfter);
-    EXPECT_TRUE(messageBoxes.empty());
+    EXPECT_EQ(messageBoxes.size(), c.notices);
     EXPECT_EQ(GetFocus(), Item(c.focus));
   }
 }
@@ -649,13 +678,13 @@ TEST_F(Forms, EscAndExitCloseTheMainWindow) {
     DestroyForms();
     CreateForms();
     ShowMain();  // the dialog is cancelled: an empty window
-    // The window passes the focus on to a control, so the window itself
-    // only gets the key when it is sent there.
+    // The window passes the focus on to a control while one can take it,
+    // so the window keeps the focus itself only with all of them disabled.
     HWND focus = c.focus ? Item(c.focus) : main;
-    if (c.focus) {
-      SetFocus(focus);
-      ASSERT_EQ(GetFocus(), focus);
-    }
+    if (!c.focus)
+      for (int id : {IDC_LISTBOX1, IDC_BITBTN1, IDC_BITBTN2, IDC_BITBTN3, IDC_BITBTN4}) EnableWindow(Item(id), FALSE);
+    SetFocus(focus);
+    ASSERT_EQ(GetFocus(), focus);
     switch (c.action) {
       case Esc: Key(focus, VK_ESCAPE); break;
       case ClickExit: Click(Item(IDC_BITBTN4)); break;
@@ -697,33 +726,46 @@ TEST_F(Forms, NoticesAndErrorsGoToTheirMessageBoxes) {
 // ask the shell for their pages and leave it open; Esc does nothing there;
 // Enter closes it. The test's keys and clicks wait in the queue for the
 // About box's own message loop.
+// A shell that does not know the "URL:" form fails with 32 or less (Wine's
+// says 31): the bare address is asked for next.
 TEST_F(Forms, InfoPictureShowsTheAboutBoxModally) {
   ShowMain();
   HWND about = Form2->Handle();
   HWND ok = GetDlgItem(about, IDOK);
-  Click(Item(IDC_IMAGE1));
-  Key(ok, VK_ESCAPE);
-  Click(GetDlgItem(about, IDC_ABOUT_LABEL4));
-  Click(GetDlgItem(about, IDC_ABOUT_LABEL2));
-  Key(ok, VK_RETURN);
-  ASSERT_TRUE(Pump());
+  const std::string idea = "https://example.org/sektorskop/idea", code = "https://example.org/sektorskop/code";
+  struct Case {
+    INT_PTR result;  // of every shell call
+    std::vector<std::string> pages;
+  };
+  for (const Case& c : {Case{33, {"URL:" + idea, "URL:" + code}},
+                        Case{32, {"URL:" + idea, idea, "URL:" + code, code}},
+                        Case{31, {"URL:" + idea, idea, "URL:" + code, code}}}) {
+    SCOPED_TRACE(c.result);
+    shellCalls.clear();
+    shellResult = c.result;
+    Click(Item(IDC_IMAGE1));
+    Key(ok, VK_ESCAPE);
+    Click(GetDlgItem(about, IDC_ABOUT_LABEL4));
+    Click(GetDlgItem(about, IDC_ABOUT_LABEL2));
+    Key(ok, VK_RETURN);
+    ASSERT_TRUE(Pump());
 
-  ASSERT_EQ(shellCalls.size(), 2u);
-  const char* pages[] = {"URL:https://example.org/sektorskop/idea", "URL:https://example.org/sektorskop/code"};
-  for (int i = 0; i < 2; ++i) {
-    SCOPED_TRACE(pages[i]);
-    EXPECT_EQ(shellCalls[i].owner, nullptr);
-    EXPECT_EQ(shellCalls[i].verb, "open");
-    EXPECT_EQ(shellCalls[i].file, pages[i]);
-    EXPECT_TRUE(shellCalls[i].noParameters);
-    EXPECT_TRUE(shellCalls[i].noDirectory);
-    EXPECT_EQ(shellCalls[i].show, SW_SHOWMAXIMIZED);
-    EXPECT_TRUE(shellCalls[i].aboutVisible);
-    EXPECT_FALSE(shellCalls[i].mainEnabled);
+    ASSERT_EQ(shellCalls.size(), c.pages.size());
+    for (std::size_t i = 0; i < c.pages.size(); ++i) {
+      SCOPED_TRACE(c.pages[i]);
+      EXPECT_EQ(shellCalls[i].owner, nullptr);
+      EXPECT_EQ(shellCalls[i].verb, "open");
+      EXPECT_EQ(shellCalls[i].file, c.pages[i]);
+      EXPECT_TRUE(shellCalls[i].noParameters);
+      EXPECT_TRUE(shellCalls[i].noDirectory);
+      EXPECT_EQ(shellCalls[i].show, SW_SHOWMAXIMIZED);
+      EXPECT_TRUE(shellCalls[i].aboutVisible);
+      EXPECT_FALSE(shellCalls[i].mainEnabled);
+    }
+    EXPECT_FALSE(IsWindowVisible(about));
+    EXPECT_TRUE(IsWindowEnabled(main));
+    EXPECT_TRUE(IsWindow(main));
   }
-  EXPECT_FALSE(IsWindowVisible(about));
-  EXPECT_TRUE(IsWindowEnabled(main));
-  EXPECT_TRUE(IsWindow(main));
 }
 
 TEST_F(Forms, AboutBoxClosesWithOkEnterAndTheCloseBox) {
@@ -739,6 +781,9 @@ TEST_F(Forms, AboutBoxClosesWithOkEnterAndTheCloseBox) {
   for (const Case& c : {Case{"Enter", Enter, IDOK}, Case{"OK clicked", ClickOk, IDOK},
                         Case{"close box", CloseBox, IDCANCEL}}) {
     SCOPED_TRACE(c.name);
+    // The focus comes back to where it was in the main window.
+    SetFocus(Item(IDC_BITBTN3));
+    ASSERT_EQ(GetFocus(), Item(IDC_BITBTN3));
     Key(ok, VK_ESCAPE);  // no binding: the box stays
     switch (c.action) {
       case Enter: Key(ok, VK_RETURN); break;
@@ -748,7 +793,436 @@ TEST_F(Forms, AboutBoxClosesWithOkEnterAndTheCloseBox) {
     EXPECT_EQ(Form2->ShowModal(), c.result);
     EXPECT_FALSE(IsWindowVisible(about));
     EXPECT_TRUE(IsWindowEnabled(main));
+    Pump();
+    EXPECT_EQ(GetActiveWindow(), main);
+    EXPECT_EQ(GetFocus(), Item(IDC_BITBTN3));
   }
+}
+
+
+// The pixels a control draws of itself (through WM_PRINTCLIENT), as 0xRRGGBB.
+std::vector<std::uint32_t> Printed(HWND control) {
+  const RECT client = ClientRectOf(control);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP canvas = CreateCompatibleBitmap(screen, client.right, client.bottom);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, canvas);
+  SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  int width, height;
+  std::vector<std::uint32_t> pixels = PixelsOf(canvas, width, height);
+  DeleteObject(canvas);
+  return pixels;
+}
+
+// The windows of a form go before the fonts and pictures that its controls
+// were given: while each control is destroyed, what it shows still exists.
+std::vector<std::string> goneAtDestroy;
+int controlsDestroyed = 0;
+
+LRESULT CALLBACK WatchDestroy(int code, WPARAM wParam, LPARAM lParam) {
+  const auto& m = *reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && m.message == WM_DESTROY && (GetWindowLongA(m.hwnd, GWL_STYLE) & WS_CHILD) &&
+      (ClassOf(GetParent(m.hwnd)) == "TForm1" || ClassOf(GetParent(m.hwnd)) == "TForm2")) {
+    ++controlsDestroyed;
+    const std::string name = ClassOf(GetParent(m.hwnd)) + " control " + std::to_string(GetDlgCtrlID(m.hwnd));
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(m.hwnd, WM_GETFONT, 0, 0));
+    if (font && GetObjectType(font) != OBJ_FONT) goneAtDestroy.push_back(name + ": its font");
+    if (ClassOf(m.hwnd) == "Static")
+      if (HGDIOBJ image = reinterpret_cast<HGDIOBJ>(SendMessageA(m.hwnd, STM_GETIMAGE, IMAGE_BITMAP, 0));
+          image && GetObjectType(image) != OBJ_BITMAP)
+        goneAtDestroy.push_back(name + ": its picture");
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(Forms, WindowsGoBeforeTheFontsAndPicturesTheyShow) {
+  ShowMain();
+  goneAtDestroy.clear();
+  controlsDestroyed = 0;
+  HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, WatchDestroy, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  DestroyForms();
+  UnhookWindowsHookEx(hook);
+  EXPECT_EQ(controlsDestroyed, 7 + 5);  // the controls of both forms
+  EXPECT_EQ(goneAtDestroy, std::vector<std::string>{});
+  CreateForms();
+}
+
+// A row is the line's bytes as characters of code page 1250 (0xE8 is a č
+// there, an è in 1252), in the list's font, 2 pixels from the left and
+// centred in the row; the selected row in the highlight colours.
+TEST_F(Forms, ListRowsShowTheirBytesInCodePage1250) {
+  Form1->AppendLine("\xE8" "E\xE8");
+  HWND list = Item(IDC_LISTBOX1);
+  RECT row;
+  ASSERT_NE(SendMessageA(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)), LB_ERR);
+  ASSERT_EQ(row.bottom - row.top, 12);
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0));
+
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP canvas = CreateCompatibleBitmap(screen, row.right, row.bottom);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBitmap = SelectObject(dc, canvas);
+  auto pixels = [&] {
+    int width, height;
+    SelectObject(dc, oldBitmap);
+    std::vector<std::uint32_t> p = PixelsOf(canvas, width, height);
+    SelectObject(dc, canvas);
+    return p;
+  };
+  // The row as it should look: the background, then the text in its colour.
+  auto expected = [&](const wchar_t* text, bool selected) {
+    FillRect(dc, &row, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    TEXTMETRICW metrics;
+    GetTextMetricsW(dc, &metrics);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    TextOutW(dc, 2, (row.bottom - row.top - metrics.tmHeight) / 2, text, lstrlenW(text));
+    SelectObject(dc, oldFont);
+    return pixels();
+  };
+  for (bool selected : {false, true}) {
+    SCOPED_TRACE(selected ? "selected" : "not selected");
+    const std::vector<std::uint32_t> inCodePage1250 = expected(L"\u010D" L"E\u010D", selected);
+    const std::vector<std::uint32_t> inCodePage1252 = expected(L"\u00E8" L"E\u00E8", selected);
+    ASSERT_NE(inCodePage1250, inCodePage1252) << "the font draws č and è alike";
+
+    PatBlt(dc, 0, 0, row.right, row.bottom, BLACKNESS);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_LISTBOX;
+    item.CtlID = IDC_LISTBOX1;
+    item.itemID = 0;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = selected ? ODS_SELECTED : 0;
+    item.hwndItem = list;
+    item.hDC = dc;
+    item.rcItem = row;
+    SendMessageA(main, WM_DRAWITEM, IDC_LISTBOX1, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(pixels(), inCodePage1250);
+  }
+  SelectObject(dc, oldBitmap);
+  DeleteObject(canvas);
+  DeleteDC(dc);
+}
+
+// What the shell hands over when files are dropped: a DROPFILES block with
+// wide names, in memory the receiver frees (DragFinish).
+HGLOBAL DroppedFiles(const std::vector<std::filesystem::path>& files) {
+  std::wstring names;
+  for (const auto& f : files) names += f.wstring() + L'\0';
+  names += L'\0';
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+  auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
+  header->pFiles = sizeof(DROPFILES);
+  header->fWide = TRUE;
+  std::memcpy(header + 1, names.data(), names.size() * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  return memory;
+}
+
+// The first dropped file opens as if chosen in the Open dialog: its folder
+// is the one Next goes on in. A folder opens its first image; what cannot be
+// opened is reported in the error box.
+TEST_F(Forms, DroppedFilesOpenAsIfChosen) {
+  OpenMiddleOfThree();
+  const std::filesystem::path other = dir_ / "other disks";
+  std::filesystem::create_directories(other / "aa folder.d64");  // listed first, but no image
+  ImageBuilder().Name("SPACED").Write(other / "x y.D64");
+  ImageBuilder().Name("LAST").Write(other / "z.d64");
+  std::filesystem::create_directory(dir_ / "no images");
+  const std::filesystem::path broken = dir_ / "broken";
+  std::filesystem::create_directory(broken);
+  ImageBuilder().Name("CUT").Write(broken / "1 cut.d64", 0x16500);
+  ImageBuilder().Name("FINE").Write(broken / "2 fine.d64");
+
+  struct Case {
+    const char* name;
+    std::vector<std::filesystem::path> dropped;
+    const char* shows;
+    const char* error;  // in the error box, or nullptr
+    const char* next;   // shown by Next afterwards; nullptr: the last-image notice
+  };
+  const Case cases[] = {
+      {"a file of another folder", {other / "x y.D64"}, "SPACED", nullptr, "LAST"},
+      {"several files: the first", {other / "z.d64", other / "x y.D64"}, "LAST", nullptr, nullptr},
+      {"a folder: its first image", {other}, "SPACED", nullptr, "LAST"},
+      {"a folder without images", {dir_ / "no images"}, "SECOND", "File not found.", "THIRD"},
+      {"an image too short", {broken / "1 cut.d64"}, "SECOND", "Read beyond end of file.", "FINE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Form1->BitBtn2Click();  // back to b, the middle image
+    ASSERT_EQ(TextOf(main), CaptionOf("SECOND", DefaultId));
+    messageBoxes.clear();
+    PostMessageA(main, WM_DROPFILES, reinterpret_cast<WPARAM>(DroppedFiles(c.dropped)), 0);
+    ASSERT_TRUE(Pump());
+    EXPECT_EQ(TextOf(main), CaptionOf(c.shows, DefaultId));
+    if (c.error) {
+      ASSERT_EQ(messageBoxes.size(), 1u);
+      EXPECT_EQ(messageBoxes[0].text, c.error);
+      EXPECT_EQ(messageBoxes[0].caption, "Sektorskop");
+    } else {
+      EXPECT_TRUE(messageBoxes.empty());
+    }
+    messageBoxes.clear();
+    Key(Item(IDC_LISTBOX1), VK_RETURN);
+    ASSERT_TRUE(Pump());
+    if (c.next) {
+      EXPECT_EQ(TextOf(main), CaptionOf(c.next, DefaultId));
+      EXPECT_TRUE(messageBoxes.empty());
+    } else {
+      ASSERT_EQ(messageBoxes.size(), 1u);
+      EXPECT_EQ(messageBoxes[0].text, LastImageNotice);
+    }
+  }
+}
+
+// F5 lists the folder again: images added since become reachable, removed
+// ones are passed over. The shown image is not read again and nothing on
+// screen changes.
+TEST_F(Forms, F5ListsTheFolderAgainAndLeavesTheScreenAsItIs) {
+  OpenMiddleOfThree();
+  HWND list = Item(IDC_LISTBOX1);
+  const std::string label = TextOf(Item(IDC_LABEL1));
+  const std::string line = Form1->ListBox1.Item(0);
+  ImageBuilder().Name("BEFORE").Write(dir_ / "a2.d64");
+  ImageBuilder().Name("AFTER").Write(dir_ / "bb.d64");
+  std::filesystem::remove(dir_ / "c.d64");
+  ImageBuilder().Name("REWRITTEN").Write(dir_ / "b.d64");
+
+  Key(list, VK_F5);
+  ASSERT_TRUE(Pump());
+  EXPECT_EQ(TextOf(main), CaptionOf("SECOND", DefaultId));
+  EXPECT_EQ(TextOf(Item(IDC_LABEL1)), label);
+  ASSERT_EQ(Form1->ListBox1.Count(), 1);
+  EXPECT_EQ(Form1->ListBox1.Item(0), line);
+
+  Key(list, VK_RETURN);
+  ASSERT_TRUE(Pump());
+  EXPECT_EQ(TextOf(main), CaptionOf("AFTER", DefaultId));
+  Key(list, VK_RETURN);  // c went away: bb is the last
+  ASSERT_TRUE(Pump());
+  ASSERT_EQ(messageBoxes.size(), 1u);
+  EXPECT_EQ(messageBoxes[0].text, LastImageNotice);
+  for (const char* back : {"REWRITTEN", "BEFORE", "FIRST"}) {
+    AltKey(list, 'b');
+    ASSERT_TRUE(Pump());
+    EXPECT_EQ(TextOf(main), CaptionOf(back, DefaultId));
+  }
+}
+
+// The mouse's back and forward buttons run Back and Next wherever the
+// pointer is over the window; so do a keyboard's browser keys.
+TEST_F(Forms, MouseBackAndForwardButtonsRunBackAndNext) {
+  OpenMiddleOfThree();
+  struct Case {
+    const char* name;
+    int id;  // the control under the pointer; 0: the window itself
+    WORD button;  // 0: the browser key instead
+    const char* shows;
+  };
+  const Case cases[] = {
+      {"back over the list", IDC_LISTBOX1, XBUTTON1, "FIRST"},
+      {"forward over the list", IDC_LISTBOX1, XBUTTON2, "THIRD"},
+      {"forward over Back", IDC_BITBTN3, XBUTTON2, "THIRD"},
+      {"back over the label", IDC_LABEL1, XBUTTON1, "FIRST"},
+      {"forward over the picture", IDC_IMAGE1, XBUTTON2, "THIRD"},
+      {"back over the window", 0, XBUTTON1, "FIRST"},
+      {"the browser's back key", IDC_LISTBOX1, 0, "FIRST"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Form1->BitBtn2Click();
+    ASSERT_EQ(TextOf(main), CaptionOf("SECOND", DefaultId));
+    HWND target = c.id ? Item(c.id) : main;
+    if (c.button) {
+      PostMessageA(target, WM_XBUTTONDOWN, MAKEWPARAM(c.button == XBUTTON1 ? MK_XBUTTON1 : MK_XBUTTON2, c.button),
+                   MAKELPARAM(3, 3));
+      PostMessageA(target, WM_XBUTTONUP, MAKEWPARAM(0, c.button), MAKELPARAM(3, 3));
+    } else {
+      SetFocus(target);
+      SendMessageA(target, WM_APPCOMMAND, reinterpret_cast<WPARAM>(target),
+                   MAKELPARAM(0, APPCOMMAND_BROWSER_BACKWARD | FAPPCOMMAND_KEY));
+    }
+    ASSERT_TRUE(Pump());
+    EXPECT_EQ(TextOf(main), CaptionOf(c.shows, DefaultId));
+    EXPECT_TRUE(messageBoxes.empty());
+  }
+}
+
+std::wstring ClipboardText() {
+  std::wstring text = L"(nothing)";
+  if (!OpenClipboard(nullptr)) return L"(no clipboard)";
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) text = chars;
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return text;
+}
+
+void SetClipboard(const std::wstring& text) {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  std::memcpy(GlobalLock(memory), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  SetClipboardData(CF_UNICODETEXT, memory);
+  CloseClipboard();
+}
+
+std::wstring Decoded(const std::string& bytes, UINT codePage) {
+  std::wstring text(bytes.size(), L'\0');
+  text.resize(static_cast<std::size_t>(MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                                           text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// Ctrl+C and Ctrl+Insert copy the shown image as Unicode text: the caption as
+// the title bar shows it (bytes of the ANSI code page), then every line as
+// the list draws it (code page 1250, the 0xA0 fill bytes as spaces), each
+// ended by CRLF. Before any image was shown, nothing is copied.
+TEST_F(Forms, CtrlCAndCtrlInsertCopyTheShownImageAsText) {
+  // Bytes that are other letters in 1250 than in 1252.
+  const std::string highName = "\xC8" "ESK\xDD DISK";
+  ImageBuilder()
+      .Name(highName)
+      .Entry(1, 0, 0x82, "\xE8" "ERVEN\xDD \xB9", 17)
+      .Entry(1, 1, 0xC1, "\x8A" "KOLA \xF8", 1000)
+      .Write(dir_ / "high.d64");
+  ImageBuilder().Name("EMPTY").Write(dir_ / "empty.d64");
+  // The text as the user reads it on screen.
+  auto onScreen = [&](const std::string& diskName) {
+    std::wstring text = Decoded(CaptionOf(diskName, DefaultId), CP_ACP) + L"\r\n";
+    for (int i = 0; i < Form1->ListBox1.Count(); ++i) {
+      std::wstring line = Decoded(Form1->ListBox1.Item(i), 1250);
+      for (wchar_t& ch : line)
+        if (ch == L'\u00A0') ch = L' ';
+      text += line + L"\r\n";
+    }
+    return text;
+  };
+  enum Press { CtrlC, CtrlInsert };
+  auto press = [&](Press key) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    Key(Item(IDC_LISTBOX1), key == CtrlC ? 'C' : VK_INSERT);
+    Pump();
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+  };
+
+  ShowMain();  // the dialog cancelled: nothing shown, nothing to copy
+  SetClipboard(L"the user's");
+  press(CtrlC);
+  EXPECT_EQ(ClipboardText(), L"the user's");
+
+  struct Case {
+    const char* image;
+    std::string diskName;
+    Press key;
+    int lines;
+  };
+  for (const Case& c : {Case{"high.d64", highName, CtrlC, 2}, Case{"high.d64", highName, CtrlInsert, 2},
+                        Case{"empty.d64", "EMPTY", CtrlC, 0}}) {
+    SCOPED_TRACE(std::string(c.image) + (c.key == CtrlC ? " Ctrl+C" : " Ctrl+Insert"));
+    dialogAnswer = (dir_ / c.image).string();
+    Form1->BitBtn2Click();
+    ASSERT_EQ(Form1->ListBox1.Count(), c.lines);
+    SetClipboard(L"the user's");
+    press(c.key);
+    EXPECT_EQ(NarrowPath(ClipboardText()), NarrowPath(onScreen(c.diskName)));
+    EXPECT_TRUE(messageBoxes.empty());
+  }
+}
+
+// The taskbar's rule: a visible top-level window gets a button when it is
+// unowned and no tool window, or when it asks for one.
+bool GetsTaskbarButton(HWND hwnd) {
+  const LONG ex = GetWindowLongA(hwnd, GWL_EXSTYLE);
+  return IsWindowVisible(hwnd) && ((ex & WS_EX_APPWINDOW) || (!GetWindow(hwnd, GW_OWNER) && !(ex & WS_EX_TOOLWINDOW)));
+}
+
+BOOL CALLBACK CollectButtonWindow(HWND hwnd, LPARAM windows) {
+  if (GetsTaskbarButton(hwnd)) reinterpret_cast<std::vector<HWND>*>(windows)->push_back(hwnd);
+  return TRUE;
+}
+
+std::vector<HWND> ButtonWindows() {
+  std::vector<HWND> windows;
+  EnumThreadWindows(GetCurrentThreadId(), CollectButtonWindow, reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+// The taskbar button and Alt+Tab show the application's title whatever the
+// main window's caption says: the one window of the program that gets a
+// button is the application window, which owns the main window. Minimizing
+// the main window takes the program to the taskbar; the taskbar's click
+// brings it back, active where it was.
+TEST_F(Forms, TheTaskbarButtonIsTheApplicationsTitledSektorskop) {
+  OpenMiddleOfThree();
+  HWND app = win::App.Handle();
+  ASSERT_EQ(ButtonWindows(), std::vector<HWND>{app});
+  EXPECT_EQ(TextOf(app), "Sektorskop");
+  EXPECT_EQ(GetWindow(main, GW_OWNER), app);
+  SetFocus(Item(IDC_BITBTN3));
+
+  SendMessageA(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(IsIconic(app));
+  EXPECT_FALSE(IsWindowVisible(main));
+  EXPECT_FALSE(IsIconic(main));
+  EXPECT_EQ(ButtonWindows(), std::vector<HWND>{app});
+
+  SendMessageA(app, WM_SYSCOMMAND, SC_RESTORE, 0);
+  ASSERT_TRUE(Pump());
+  EXPECT_FALSE(IsIconic(app));
+  EXPECT_TRUE(IsWindowVisible(main));
+  EXPECT_EQ(GetActiveWindow(), main);
+  EXPECT_EQ(GetFocus(), Item(IDC_BITBTN3));
+  EXPECT_EQ(TextOf(main), CaptionOf("SECOND", DefaultId));
+
+  // Activated through its button while not minimized, it hands on too.
+  SetActiveWindow(app);
+  ASSERT_TRUE(Pump());
+  EXPECT_EQ(GetActiveWindow(), main);
+  EXPECT_EQ(GetFocus(), Item(IDC_BITBTN3));
+}
+
+// The underlined letters of the buttons follow the system's setting: hidden
+// until Alt is pressed where the system hides them, else always shown.
+TEST_F(Forms, UnderlinedLettersShowAsTheSystemSaysOrOnceAltIsPressed) {
+  BOOL before = FALSE;
+  SystemParametersInfoA(SPI_GETKEYBOARDCUES, 0, &before, 0);
+  std::vector<std::uint32_t> alwaysShown;
+  for (BOOL always : {TRUE, FALSE}) {
+    SCOPED_TRACE(always ? "always shown" : "hidden until Alt");
+    SystemParametersInfoA(SPI_SETKEYBOARDCUES, 0, reinterpret_cast<PVOID>(static_cast<INT_PTR>(always)), 0);
+    DestroyForms();
+    CreateForms();
+    ShowMain();
+    HWND next = Item(IDC_BITBTN1);
+    EXPECT_EQ((SendMessageA(next, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) != 0, !always);
+    const std::vector<std::uint32_t> first = Printed(next);
+    PostMessageA(Item(IDC_LISTBOX1), WM_SYSKEYDOWN, VK_MENU, 1 | 1 << 29);
+    ASSERT_TRUE(Pump());
+    EXPECT_EQ(SendMessageA(next, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL, 0);
+    const std::vector<std::uint32_t> afterAlt = Printed(next);
+    if (always) {
+      EXPECT_EQ(first, afterAlt);
+      alwaysShown = afterAlt;
+    } else {
+      EXPECT_NE(first, afterAlt);
+      EXPECT_EQ(afterAlt, alwaysShown);
+    }
+  }
+  SystemParametersInfoA(SPI_SETKEYBOARDCUES, 0, reinterpret_cast<PVOID>(static_cast<INT_PTR>(before)), 0);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
     add_test(NAME e2e
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_viewer.py)
     set_tests_properties(e2e PROPERTIES
-      ENVIRONMENT "SK_VIEWER=$<TARGET_FILE:Sektorskop>;SK_PROBE=$<TARGET_FILE:sk_probe>;SK_STANDIN=$<TARGET_FILE:sk_standin>;SK_BUILD_DIR=${CMAKE_BINARY_DIR};SK_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+      ENVIRONMENT "SK_VIEWER=$<TARGET_FILE:Sektorskop>;SK_PROBE=$<TARGET_FILE:sk_probe>;SK_LISTER=$<TARGET_FILE:sektorskop-list>;SK_STANDIN=$<TARGET_FILE:sk_standin>;SK_BUILD_DIR=${CMAKE_BINARY_DIR};SK_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
       # One X display and one Wine session for the whole suite; the probe
       # looks at every window of the session, so nothing else may run beside it.
       RUN_SERIAL TRUE

@@ -12,4 +12,10 @@ if(WIN32 AND TARGET sk_ui)
   set_tests_properties(ui_tests PROPERTIES
     ENVIRONMENT "SK_UI_PREFIX=${CMAKE_BINARY_DIR}/ui-wine"
     TIMEOUT 300)
+  # The tests that hold at any resolution, on a screen of 144 dpi (150 %):
+  # the artwork drawn for it.
+  add_test(NAME ui_tests_144dpi COMMAND ui_tests)
+  set_tests_properties(ui_tests_144dpi PROPERTIES
+    ENVIRONMENT "SK_UI_PREFIX=${CMAKE_BINARY_DIR}/ui-wine-144dpi;SK_WINE_DPI=144;GTEST_FILTER=Forms.PicturesAreNeitherStretchedNorCentred:Forms.ButtonsDrawTheirGlyphOnTheirSide"
+    TIMEOUT 300)
 endif()

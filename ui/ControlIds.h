@@ -10,6 +10,9 @@
 #define IDC_BITBTN2 112  // Open
 #define IDC_BITBTN3 113  // Back
 #define IDC_BITBTN4 114  // Exit
+// Its keyboard shortcuts (IDR_FORM1_SHORTCUTS), commands like the buttons'.
+#define IDM_COPY 121     // Ctrl+C, Ctrl+Insert
+#define IDM_REFRESH 122  // F5
 
 // Form2 (About box)
 #define IDC_ABOUT_IMAGE1 201

@@ -1,11 +1,18 @@
 #include "ui/Unit1.h"
 
+#include <utility>
+
+#include "image/DisplayText.h"
 #include "rtl/FileIO.h"
 #include "rtl/Folder.h"
 #include "rtl/Unicode.h"
+#include "ui/Artwork.h"
 #include "ui/Resources.h"
 #include "ui/Unit2.h"
+#include "win/Application.h"
+#include "win/Clipboard.h"
 #include "win/MessageDialog.h"
+#include "win/SystemFunction.h"
 
 TForm1* Form1 = nullptr;
 
@@ -21,21 +28,21 @@ TForm1::TForm1()
     : font_("MS Sans Serif", -11),
       listFont_("Fixedsys", -11, FW_NORMAL, EASTEUROPE_CHARSET, FIXED_PITCH | FF_MODERN),
       labelFont_("Fixedsys", -13, FW_NORMAL, EASTEUROPE_CHARSET, FIXED_PITCH | FF_MODERN),
-      nextGlyph_(IDB_NEXT),
-      openGlyph_(IDB_OPEN),
-      backGlyph_(IDB_BACK),
-      exitGlyph_(IDB_EXIT),
-      infoPicture_(IDB_INFO) {
+      nextGlyph_(ArtworkId(IDB_NEXT)),
+      openGlyph_(ArtworkId(IDB_OPEN)),
+      backGlyph_(ArtworkId(IDB_BACK)),
+      exitGlyph_(ArtworkId(IDB_EXIT)),
+      infoPicture_(ArtworkId(IDB_INFO)) {
   CreateHandle({.className = "TForm1",
                 .caption = "Sektorskop",
                 .style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
-                .exStyle = 0,
+                .exStyle = WS_EX_ACCEPTFILES,
                 .clientWidth = 273,
                 .clientHeight = 379,
                 .centred = true,
                 .left = 0,
                 .top = 0,
-                .owner = nullptr,
+                .owner = win::App.Handle(),  // which has the taskbar button
                 .iconId = IDI_FLOPPY});
   HWND form = Handle();
 
@@ -64,6 +71,7 @@ TForm1::TForm1()
   OpenDialog1.DefaultExt = "d64";
   OpenDialog1.Options = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
 
+  SetShortcuts(IDR_FORM1_SHORTCUTS);
 }
 
 // The first show runs start-up before the window appears. What the first
@@ -110,6 +118,18 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     CompleteAfterFirstPaint();
     return 0;
   }
+  if (msg == WM_DROPFILES) {
+    FormDropFiles(reinterpret_cast<HDROP>(wParam));
+    return 0;
+  }
+  if (msg == WM_APPCOMMAND) {
+    // Sent by the mouse's back and forward buttons (the system turns their
+    // WM_XBUTTONUP into it) over any control of the window, or by a
+    // keyboard's browser keys.
+    bool handled = false;
+    FormAppCommand(GET_APPCOMMAND_LPARAM(lParam), handled);
+    if (handled) return TRUE;
+  }
   return Form::HandleMessage(msg, wParam, lParam);
 }
 
@@ -126,6 +146,7 @@ void TForm1::SetCaption(const std::string& text) {
   for (char& c : caption)
     if (c == '\0') c = ' ';
   SetWindowTextA(Handle(), caption.c_str());
+  imageShown_ = true;
 }
 
 std::string TForm1::SortKey(const std::string& name) { return NameSortKey(name); }
@@ -143,36 +164,30 @@ bool TForm1::ExecuteOpenDialog(std::string& chosenPath) {
   return chosen;
 }
 
+bool TForm1::IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 void TForm1::ShowNotice(const std::string& text) {
   win::MessageDlg(Handle(), text, "Information", MB_ICONINFORMATION | MB_OK);
 }
 
 void TForm1::FormShow() { ::FormShow(*this, SplitCommandLine(NarrowPath(GetCommandLineW()))); }
 
-void TForm1::FormKeyPress(char& key) {
+// The Esc handlers of the form and of its controls all do the same: Esc
+// closes the window.
+void TForm1::CloseOnEsc(char key) {
   if (key == Esc) Close();
 }
 
-void TForm1::ListBox1KeyPress(char& key) {
-  if (key == Esc) Close();
-}
-
-void TForm1::BitBtn1KeyPress(char& key) {
-  if (key == Esc) Close();
-}
-
-void TForm1::BitBtn2KeyPress(char& key) {
-  if (key == Esc) Close();
-}
-
+void TForm1::FormKeyPress(char& key) { CloseOnEsc(key); }
+void TForm1::ListBox1KeyPress(char& key) { CloseOnEsc(key); }
+void TForm1::BitBtn1KeyPress(char& key) { CloseOnEsc(key); }
+void TForm1::BitBtn2KeyPress(char& key) { CloseOnEsc(key); }
 // Back closes on Esc as well, like the other buttons.
-void TForm1::BitBtn3KeyPress(char& key) {
-  if (key == Esc) Close();
-}
-
-void TForm1::BitBtn4KeyPress(char& key) {
-  if (key == Esc) Close();
-}
+void TForm1::BitBtn3KeyPress(char& key) { CloseOnEsc(key); }
+void TForm1::BitBtn4KeyPress(char& key) { CloseOnEsc(key); }
 
 void TForm1::BitBtn1Click() { ::BitBtn1Click(*this); }
 void TForm1::BitBtn2Click() { ::BitBtn2Click(*this); }
@@ -182,8 +197,56 @@ void TForm1::BitBtn4Click() { Close(); }
 void TForm1::Image1Click() { Image1DblClick(); }
 void TForm1::Image1DblClick() { Form2->ShowModal(); }
 
+namespace {
+using DragQueryFileFunction = UINT(WINAPI*)(HDROP, UINT, LPWSTR, UINT);
+using DragFinishFunction = void(WINAPI*)(HDROP);
+}  // namespace
+
+// The first of the dropped files opens as if chosen in the Open dialog; a
+// folder opens its first image (OpenDroppedFile).
+void TForm1::FormDropFiles(HDROP drop) {
+  static const auto dragQueryFile = win::SystemFunction<DragQueryFileFunction>("shell32.dll", "DragQueryFileW");
+  static const auto dragFinish = win::SystemFunction<DragFinishFunction>("shell32.dll", "DragFinish");
+  std::wstring first;
+  if (dragQueryFile(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
+    const UINT length = dragQueryFile(drop, 0, nullptr, 0);
+    first.resize(length + 1);
+    first.resize(dragQueryFile(drop, 0, first.data(), length + 1));
+  }
+  dragFinish(drop);
+  // While a message box or the About box is up, the window takes nothing.
+  if (first.empty() || !IsWindowEnabled(Handle())) return;
+  ::OpenDroppedFile(*this, NarrowPath(first));
+}
+
+void TForm1::FormAppCommand(int command, bool& handled) {
+  handled = command == APPCOMMAND_BROWSER_BACKWARD || command == APPCOMMAND_BROWSER_FORWARD;
+  if (command == APPCOMMAND_BROWSER_BACKWARD) BitBtn3Click();
+  if (command == APPCOMMAND_BROWSER_FORWARD) BitBtn1Click();
+}
+
+// The shown image as text: the caption as the title bar shows it, then each
+// line as the list draws it (code page 1250, the lister's --utf8 text),
+// each ended by CRLF. Before any image was shown there is nothing to copy.
+void TForm1::CopyShownImage() {
+  if (!imageShown_) return;
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(Handle())) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(Handle(), text.data(), static_cast<int>(text.size()))));
+  text += L"\r\n";
+  for (int i = 0; i < ListBox1.Count(); ++i) text += WidePath(Cp1250ToUtf8(ListBox1.Item(i))) + L"\r\n";
+  win::SetClipboardText(Handle(), text);
+}
+
+void TForm1::RefreshFolder() { ::RefreshImageNames(*this); }
+
 void TForm1::OnCommand(int id, int code, HWND) {
   switch (id) {
+    case IDM_COPY:
+      CopyShownImage();
+      break;
+    case IDM_REFRESH:
+      RefreshFolder();
+      break;
     case IDC_BITBTN1:
       if (IsClick(code)) BitBtn1Click();
       break;
@@ -206,20 +269,18 @@ void TForm1::OnCommand(int id, int code, HWND) {
 // Esc reaches the form as one key whatever has the focus; it goes to the
 // key handler of the focused control, or of the form itself.
 void TForm1::OnCancelKey() {
-  char key = Esc;
+  using KeyHandler = void (TForm1::*)(char&);
+  const std::pair<HWND, KeyHandler> handlers[] = {
+      {ListBox1.Handle(), &TForm1::ListBox1KeyPress}, {BitBtn1.Handle(), &TForm1::BitBtn1KeyPress},
+      {BitBtn2.Handle(), &TForm1::BitBtn2KeyPress},   {BitBtn3.Handle(), &TForm1::BitBtn3KeyPress},
+      {BitBtn4.Handle(), &TForm1::BitBtn4KeyPress},
+  };
+  KeyHandler handler = &TForm1::FormKeyPress;
   HWND focus = GetFocus();
-  if (focus == ListBox1.Handle())
-    ListBox1KeyPress(key);
-  else if (focus == BitBtn1.Handle())
-    BitBtn1KeyPress(key);
-  else if (focus == BitBtn2.Handle())
-    BitBtn2KeyPress(key);
-  else if (focus == BitBtn3.Handle())
-    BitBtn3KeyPress(key);
-  else if (focus == BitBtn4.Handle())
-    BitBtn4KeyPress(key);
-  else
-    FormKeyPress(key);
+  for (const auto& [control, controlHandler] : handlers)
+    if (focus == control) handler = controlHandler;
+  char key = Esc;
+  (this->*handler)(key);
 }
 
 bool TForm1::OnDrawItem(const DRAWITEMSTRUCT& item) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>  // HDROP (its functions are taken when first needed)
 
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
  public:
   TForm1();
+  ~TForm1() override { DestroyHandle(); }
 
   // ViewerSurface
   void ClearLines() override;
@@ -39,6 +41,7 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   std::string SortKey(const std::string& name) override;
   bool ExecuteOpenDialog(std::string& chosenPath) override;
   void ShowNotice(const std::string& text) override;
+  bool IsFolder(const std::string& path) override;
 
   // Event handlers.
   void FormShow();
@@ -54,6 +57,10 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   void BitBtn4Click();  // Exit
   void Image1Click();
   void Image1DblClick();
+  void FormDropFiles(HDROP drop);  // files dropped on the window
+  void FormAppCommand(int command, bool& handled);  // mouse back / forward buttons
+  void CopyShownImage();  // Ctrl+C, Ctrl+Insert
+  void RefreshFolder();   // F5
 
   win::ListBox ListBox1;
   win::Label Label1;
@@ -74,11 +81,14 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  void CloseOnEsc(char key);
+
   static constexpr UINT WM_LISTFILLED = WM_APP + 2;
   static constexpr UINT WM_FIRSTPAINTED = WM_APP + 3;
   // What the window's first paint does not need: the hints, the About box's controls.
   void CompleteAfterFirstPaint();
   bool listUpdating_ = false;
+  bool imageShown_ = false;  // a caption of an image has been set
   win::Font font_;  // the form's font, used by the buttons
   win::Font listFont_;
   win::Font labelFont_;

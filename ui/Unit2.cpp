@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ui/Artwork.h"
 #include "ui/Links.h"
 #include "ui/Resources.h"
 #include "ui/Version.h"
@@ -23,13 +24,17 @@ ShellExecuteFunction ShellOpen = ShellExecuteOnDemand;
 namespace {
 void OpenWebPage(const char* address) {
   // What the shell makes of it is its own affair; the About box stays open.
-  ShellOpen(nullptr, "open", (std::string("URL:") + address).c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
+  // Not every shell knows the "URL:" form (Wine's opens nothing and says 31,
+  // no program for it): where it fails, the bare address is asked for.
+  const auto result =
+      ShellOpen(nullptr, "open", (std::string("URL:") + address).c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
+  if (reinterpret_cast<INT_PTR>(result) <= 32) ShellOpen(nullptr, "open", address, nullptr, nullptr, SW_SHOWMAXIMIZED);
 }
 
 // The OK glyph, a green check mark on the transparent colour (which is the
-// colour of the bottom-left pixel).
+// colour of the bottom-left pixel): 16 pixels at 96 dpi, scaled with the screen.
 HBITMAP MakeOkGlyph() {
-  const int size = 16;
+  const int size = win::Scale(16);
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
   HBITMAP glyph = CreateCompatibleBitmap(screen, size, size);
@@ -41,8 +46,10 @@ HBITMAP MakeOkGlyph() {
   DeleteObject(key);
   HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 128, 0));
   HGDIOBJ oldPen = SelectObject(dc, pen);
-  for (int dy = 0; dy < 3; ++dy) {
-    POINT check[] = {{2, 7 + dy}, {6, 11 + dy}, {14, 3 + dy}};
+  // Three strokes one pixel apart at 96 dpi; as many pixels as the scale makes of them.
+  for (int dy = 0; dy < win::Scale(3); ++dy) {
+    POINT check[] = {{win::Scale(2), win::Scale(7) + dy}, {win::Scale(6), win::Scale(11) + dy},
+                     {win::Scale(14), win::Scale(3) + dy}};
     Polyline(dc, check, 3);
   }
   SelectObject(dc, oldPen);
@@ -58,7 +65,7 @@ TForm2::TForm2(HWND owner)
       titleFont_("Comic Sans MS", -19, FW_BOLD, EASTEUROPE_CHARSET),
       ideaFont_("MS Sans Serif", -13, FW_BOLD),
       programmingFont_("Verdana", -12, FW_BOLD, EASTEUROPE_CHARSET),
-      logo_(IDB_LOGO),
+      logo_(ArtworkId(IDB_LOGO)),
       okGlyph_(MakeOkGlyph()) {
   CreateHandle({.className = "TForm2",
                 .caption = "Try to find a secrets here...",

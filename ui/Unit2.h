@@ -23,6 +23,7 @@ class TForm2 : public win::Form {
   // painted, and which the first show calls should that not have happened.
   explicit TForm2(HWND owner);
   void CreateControls();
+  ~TForm2() override { DestroyHandle(); }
 
   // Event handlers.
   void Label4Click();

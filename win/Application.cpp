@@ -14,6 +14,18 @@ namespace win {
 
 Application App;
 
+namespace {
+constexpr char ApplicationClass[] = "TApplication";
+constexpr UINT WM_ACTIVATEFORM = WM_APP + 1;
+
+bool IsMinimizeCommand(int showCommand) {
+  return showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINIMIZED || showCommand == SW_SHOWMINNOACTIVE ||
+         showCommand == SW_FORCEMINIMIZE;
+}
+
+bool TakesInput(HWND hwnd) { return hwnd && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd); }
+}  // namespace
+
 void Application::Initialize() {
   // The common controls are loaded here rather than imported: an imported
   // DLL, and what it imports in turn (the theme library), would be looked
@@ -29,11 +41,145 @@ void Application::Initialize() {
   controls.dwSize = sizeof controls;
   controls.dwICC = ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES;
   init(&controls);
+  commonControls_ = module;
+
+  if (!handle_)
+    CreateHandle();
+  else
+    SetWindowTextA(handle_, Title.c_str());
+}
+
+void Application::CreateHandle() {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &Application::WindowProc;
+  wc.hInstance = instance;
+  wc.lpszClassName = ApplicationClass;
+  if (IconId) {
+    wc.hIcon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IconId), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+    wc.hIconSm = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IconId), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  }
+  if (!RegisterClassExA(&wc)) throw std::runtime_error("Cannot register the application window class");
+  // A popup of no size in the middle of the screen: it never shows itself,
+  // only its button, with the caption's system menu (restore, minimize, close).
+  handle_ = CreateWindowExA(0, ApplicationClass, Title.c_str(),
+                            WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                            GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
+                            nullptr, instance, this);
+  if (!handle_) throw std::runtime_error("Cannot create the application window");
+}
+
+void Application::ShowTaskbarButton() {
+  if (handle_ && !IsWindowVisible(handle_)) ShowWindow(handle_, SW_SHOWNA);
+}
+
+void Application::Minimize() {
+  if (handle_) ShowWindow(handle_, SW_MINIMIZE);
+}
+
+namespace {
+struct OwnedSearch {
+  HWND owner;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectOwnedWindow(HWND hwnd, LPARAM param) {
+  auto& search = *reinterpret_cast<OwnedSearch*>(param);
+  if (!IsWindowVisible(hwnd) || (GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)) return TRUE;
+  for (HWND owner = GetWindow(hwnd, GW_OWNER); owner; owner = GetWindow(owner, GW_OWNER))
+    if (owner == search.owner) {
+      search.found.push_back(hwnd);
+      break;
+    }
+  return TRUE;
+}
+}  // namespace
+
+// Windows hides the windows of a minimized owner itself; where it has not
+// (Wine), they are hidden here, and shown again on restore, so that the
+// program leaves the screen as a whole.
+void Application::HideOwnedWindows() {
+  OwnedSearch search{handle_, {}};
+  EnumThreadWindows(GetCurrentThreadId(), CollectOwnedWindow, reinterpret_cast<LPARAM>(&search));
+  for (HWND hwnd : search.found) ShowWindow(hwnd, SW_HIDE);
+  hidden_.insert(hidden_.end(), search.found.begin(), search.found.end());
+}
+
+void Application::ShowOwnedWindows() {
+  std::vector<HWND> hidden;
+  hidden.swap(hidden_);
+  for (auto it = hidden.rbegin(); it != hidden.rend(); ++it)
+    if (IsWindow(*it)) ShowWindow(*it, SW_SHOWNA);
+}
+
+// The window that the taskbar's activation goes on to: the one of the
+// program the user was last in, or the main form; while a modal window is
+// up, the main form takes no input and the modal one is chosen.
+void Application::ActivateForm() {
+  if (!handle_ || IsIconic(handle_) || GetActiveWindow() != handle_) return;
+  HWND target = GetLastActivePopup(handle_);
+  if (target == handle_ || !TakesInput(target)) target = MainForm ? MainForm->Handle() : nullptr;
+  if (target && IsWindowVisible(target) && !IsWindowEnabled(target)) {
+    HWND popup = GetLastActivePopup(target);
+    if (popup != target && TakesInput(popup)) target = popup;
+  }
+  if (TakesInput(target)) SetActiveWindow(target);
+}
+
+LRESULT Application::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_ACTIVATE:
+      // Activated through its button: once that is over, the form takes over.
+      if (LOWORD(wParam) != WA_INACTIVE) PostMessageA(handle_, WM_ACTIVATEFORM, 0, 0);
+      return 0;
+    case WM_ACTIVATEFORM:
+      ActivateForm();
+      return 0;
+    case WM_SIZE:
+      if (wParam == SIZE_MINIMIZED)
+        HideOwnedWindows();
+      else if (wParam == SIZE_RESTORED)
+        ShowOwnedWindows();
+      break;
+    case WM_CLOSE:
+      // "Close window" on the taskbar button closes the main form.
+      if (MainForm && MainForm->Handle())
+        MainForm->Close();
+      return 0;
+  }
+  return DefWindowProcA(handle_, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK Application::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* self = static_cast<Application*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    self->handle_ = hwnd;
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<Application*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (!self || msg == WM_NCCREATE) return DefWindowProcA(hwnd, msg, wParam, lParam);
+  if (msg == WM_NCDESTROY) {
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    self->handle_ = nullptr;
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+  }
+  try {
+    return self->HandleMessage(msg, wParam, lParam);
+  } catch (...) {
+    self->HandleException();
+    return 0;
+  }
 }
 
 int Application::Run(int showCommand) {
   if (MainForm) {
-    ShowWindow(MainForm->Handle(), showCommand);
+    // A program started minimized goes to the taskbar as a whole, not as
+    // a minimized main form of its own.
+    const bool minimized = IsMinimizeCommand(showCommand);
+    ShowWindow(MainForm->Handle(), minimized ? SW_SHOWNOACTIVATE : showCommand);
+    if (minimized) Minimize();
     UpdateWindow(MainForm->Handle());
   }
   MSG msg{};
@@ -47,6 +193,8 @@ void Application::ProcessMessage(MSG& msg) {
   // handling is asked for by hand, for the form the message belongs to.
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
   if (Form* form = root ? Form::FromHandle(root) : nullptr) {
+    // The form's keyboard shortcuts come first, wherever its focus is.
+    if (HACCEL shortcuts = form->Shortcuts(); shortcuts && TranslateAcceleratorA(root, shortcuts, &msg)) return;
     // A button's letter clicks it without taking the focus away from where
     // the user is (the dialog manager would move it to the button): with
     // Alt, or typed alone on a control that takes no characters.
@@ -55,6 +203,8 @@ void Application::ProcessMessage(MSG& msg) {
         (msg.message == WM_CHAR && !(SendMessageA(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) &
                                      (DLGC_WANTCHARS | DLGC_WANTMESSAGE)));
     if (mnemonic && form->ClickMnemonic(msg.wParam)) return;
+    // Alt shows the underlined letters where the system hides them.
+    if (msg.message == WM_SYSKEYDOWN) form->ShowKeyboardCues();
     if (IsDialogMessageA(root, &msg)) return;
   }
   TranslateMessage(&msg);

@@ -1,11 +1,13 @@
-// The application object: its title, the message loop that gives every form
-// the dialog keys (Tab, Enter, Esc, Alt+letter), and the error box that shows
-// whatever exception ended an event handler.
+// The application object: its title, the application window that carries the
+// program's taskbar button, the message loop that gives every form the dialog
+// keys (Tab, Enter, Esc, Alt+letter) and its keyboard shortcuts, and the
+// error box that shows whatever exception ended an event handler.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace win {
 
@@ -13,22 +15,41 @@ class Form;
 
 class Application {
  public:
-  // Keeps DLLs to the system folder, then loads the common controls the
-  // forms use.
+  // Keeps DLLs to the system folder, loads the common controls the forms
+  // use, and makes the application window (a later call gives it the
+  // current Title).
   void Initialize();
 
-  // Caption of the error boxes.
+  // Caption of the error boxes, and the text of the taskbar button.
   std::string Title;
+  // The icon resource of the taskbar button and Alt+Tab, 0 for none; read by
+  // Initialize.
+  int IconId = 0;
 
   // The first form created; closing it ends the message loop.
   Form* MainForm = nullptr;
+
+  // The application window: a window of no size, never seen itself, that
+  // owns the main form. Windows gives a taskbar button (and an Alt+Tab
+  // entry) to an unowned window, so the button is this window's and says
+  // Title whatever the main form's caption shows. Activated from the
+  // taskbar, it passes the activation on to the program's active form.
+  HWND Handle() const { return handle_; }
+  // The main form's minimize box: the application window goes to the
+  // taskbar, and the windows it owns hide until it is restored.
+  void Minimize();
+  bool Minimized() const { return handle_ && IsIconic(handle_); }
+
+  // The common controls library (version 6) that Initialize loaded, for
+  // functions of it that are taken by name.
+  HMODULE CommonControls() const { return commonControls_; }
 
   // Shows the main form and runs the message loop until it closes.
   // Returns the exit code the loop ended with.
   int Run(int showCommand = SW_SHOWNORMAL);
 
-  // Hands one message to its form's dialog keys, or translates and
-  // dispatches it.
+  // Hands one message to its form's shortcuts and dialog keys, or
+  // translates and dispatches it.
   void ProcessMessage(MSG& msg);
 
   // Handles every message already queued; false once the loop should end.
@@ -40,6 +61,22 @@ class Application {
   void ShowException(const std::string& message) noexcept;
 
   void Terminate() { PostQuitMessage(0); }
+
+  // Shows the application window (without activating it), and with it the
+  // taskbar button; the main form does so when it first appears.
+  void ShowTaskbarButton();
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  void CreateHandle();
+  void ActivateForm();
+  void HideOwnedWindows();
+  void ShowOwnedWindows();
+
+  HWND handle_ = nullptr;
+  std::vector<HWND> hidden_;  // the windows the minimized program hid
+  HMODULE commonControls_ = nullptr;
 };
 
 extern Application App;

@@ -1,12 +1,47 @@
 #include "win/BitButton.h"
 
+#include <commctrl.h>
+
+#include <stdexcept>
 #include <string>
+
+#include "win/Application.h"
 
 namespace win {
 
 namespace {
-WNDPROC buttonProc = nullptr;  // the standard button's window procedure
 constexpr int GlyphSpacing = 4;  // between glyph and caption, design pixels
+constexpr UINT_PTR SubclassId = 1;
+
+// The subclassing calls of the common controls, taken from the library the
+// application loaded (it is not imported; see Application::Initialize).
+// They keep a chain of subclasses per window, so that ours and those of the
+// controls themselves (the tooltips subclass the tools) stay independent.
+struct Subclassing {
+  decltype(&::SetWindowSubclass) set;
+  decltype(&::GetWindowSubclass) get;
+  decltype(&::RemoveWindowSubclass) remove;
+  decltype(&::DefSubclassProc) next;
+};
+
+template <class Function>
+Function CommonControlsFunction(const char* name, int ordinal) {
+  HMODULE module = App.CommonControls();
+  FARPROC function = module ? GetProcAddress(module, name) : nullptr;
+  if (module && !function) function = GetProcAddress(module, MAKEINTRESOURCEA(ordinal));  // older copies
+  if (!function) throw std::runtime_error(std::string("Cannot load ") + name + " from comctl32.dll");
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(function));
+}
+
+const Subclassing& Subclass() {
+  static const Subclassing calls{
+      CommonControlsFunction<decltype(&::SetWindowSubclass)>("SetWindowSubclass", 410),
+      CommonControlsFunction<decltype(&::GetWindowSubclass)>("GetWindowSubclass", 411),
+      CommonControlsFunction<decltype(&::RemoveWindowSubclass)>("RemoveWindowSubclass", 412),
+      CommonControlsFunction<decltype(&::DefSubclassProc)>("DefSubclassProc", 413),
+  };
+  return calls;
+}
 
 BOOL CALLBACK RepaintBitButton(HWND hwnd, LPARAM parent) {
   if (GetParent(hwnd) == reinterpret_cast<HWND>(parent) && BitButton::IsBitButton(hwnd))
@@ -14,7 +49,11 @@ BOOL CALLBACK RepaintBitButton(HWND hwnd, LPARAM parent) {
   return TRUE;
 }
 
-LRESULT CALLBACK BitButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+}  // namespace
+
+LRESULT CALLBACK BitButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
+  const Subclassing& subclass = Subclass();
+  auto* button = reinterpret_cast<BitButton*>(data);
   switch (msg) {
     case WM_GETDLGCODE:
       return DLGC_BUTTON | (GetFocus() == hwnd ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
@@ -26,13 +65,38 @@ LRESULT CALLBACK BitButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
       // The default frame follows the focus: every button of the form redraws.
-      const LRESULT result = CallWindowProcA(buttonProc, hwnd, msg, wParam, lParam);
+      const LRESULT result = subclass.next(hwnd, msg, wParam, lParam);
       HWND parent = GetParent(hwnd);
       EnumChildWindows(parent, RepaintBitButton, reinterpret_cast<LPARAM>(parent));
       return result;
     }
+    case WM_UPDATEUISTATE: {
+      // The underlined letter shows or hides. The button keeps the state
+      // itself: not every system keeps it for its windows (Wine does not).
+      button->uiState_ = ChangedUiState(button->uiState_, wParam);
+      const LRESULT result = subclass.next(hwnd, msg, wParam, lParam);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return result;
+    }
+    case WM_QUERYUISTATE:
+      return button->uiState_;
+    case WM_NCDESTROY:
+      subclass.remove(hwnd, BitButtonProc, id);
+      break;
   }
-  return CallWindowProcA(buttonProc, hwnd, msg, wParam, lParam);
+  return subclass.next(hwnd, msg, wParam, lParam);
+}
+
+namespace {
+
+// A caption without its mnemonic marks: "&" goes, "&&" becomes one "&".
+std::string WithoutMnemonic(const std::string& caption) {
+  std::string text;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    text += caption[i];
+  }
+  return text;
 }
 
 // Draws one glyph of the bitmap with its transparent colour left out. Done
@@ -87,13 +151,16 @@ void DrawGlyph(HDC dc, HBITMAP glyph, int index, int x, int y, int width, int he
 void BitButton::Create(HWND parent, int id, const char* caption, Bounds designBounds, GlyphSide side) {
   side_ = side;
   Control::Create(parent, id, "Button", caption, WS_TABSTOP | BS_OWNERDRAW, 0, designBounds);
-  WNDPROC previous = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BitButtonProc)));
-  if (!buttonProc) buttonProc = previous;
+  if (!Subclass().set(handle_, BitButtonProc, SubclassId, reinterpret_cast<DWORD_PTR>(this))) {
+    DestroyWindow(handle_);
+    handle_ = nullptr;
+    throw std::runtime_error("Cannot subclass a button");
+  }
 }
 
 bool BitButton::IsBitButton(HWND hwnd) {
-  return reinterpret_cast<WNDPROC>(GetWindowLongPtrA(hwnd, GWLP_WNDPROC)) == &BitButtonProc;
+  DWORD_PTR data = 0;
+  return Subclass().get(hwnd, BitButtonProc, SubclassId, &data) != FALSE;
 }
 
 void BitButton::Draw(const DRAWITEMSTRUCT& item, int defaultId) const {
@@ -148,18 +215,25 @@ void BitButton::Draw(const DRAWITEMSTRUCT& item, int defaultId) const {
     DrawGlyph(dc, glyph_, index, glyphX, glyphY, glyphWidth, glyphHeight);
   }
   if (!caption.empty()) {
+    // The underlined letter shows only while the window's keyboard cues are
+    // on (the system's setting, or since Alt was pressed). Hidden, it is
+    // drawn as DT_HIDEPREFIX would, by hand: not every DrawText knows that
+    // flag (Wine's draws the underline all the same).
+    const bool hideLetter = (SendMessageA(handle_, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) != 0;
+    if (hideLetter) caption = WithoutMnemonic(caption);
+    const UINT format = DT_SINGLELINE | DT_VCENTER | DT_LEFT | (hideLetter ? DT_NOPREFIX : 0);
     RECT text{textX, all.top + shift, textX + textWidth, all.bottom + shift};
     SetBkMode(dc, TRANSPARENT);
     if (disabled) {
       RECT raised = text;
       OffsetRect(&raised, 1, 1);
       SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
-      DrawTextA(dc, caption.c_str(), -1, &raised, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+      DrawTextA(dc, caption.c_str(), -1, &raised, format);
       SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
     } else {
       SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     }
-    DrawTextA(dc, caption.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    DrawTextA(dc, caption.c_str(), -1, &text, format);
   }
   SelectObject(dc, oldFont);
 

@@ -31,8 +31,11 @@ class BitButton : public Control {
   static bool IsBitButton(HWND hwnd);
 
  private:
+  friend LRESULT CALLBACK BitButtonProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+
   HBITMAP glyph_ = nullptr;
   int glyphCount_ = 1;
+  WORD uiState_ = 0;  // the keyboard cues it shows (WM_QUERYUISTATE)
   GlyphSide side_ = GlyphSide::Left;
 };
 

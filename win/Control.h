@@ -9,6 +9,15 @@
 
 namespace win {
 
+// The keyboard cue flags of a window (UISF_HIDEACCEL, UISF_HIDEFOCUS) after
+// the change a WM_UPDATEUISTATE message asks for.
+inline WORD ChangedUiState(WORD state, WPARAM change) {
+  const WORD flags = HIWORD(change);
+  if (LOWORD(change) == UIS_SET) return static_cast<WORD>(state | flags);
+  if (LOWORD(change) == UIS_CLEAR) return static_cast<WORD>(state & ~flags);
+  return state;
+}
+
 class Control {
  public:
   HWND Handle() const { return handle_; }

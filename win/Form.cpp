@@ -1,6 +1,7 @@
 #include "win/Form.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "win/Application.h"
 #include "win/BitButton.h"
@@ -29,9 +30,19 @@ void RegisterFormClass(const char* className, int iconId, WNDPROC windowProc) {
   }
   if (!RegisterClassExA(&wc)) throw std::runtime_error(std::string("Cannot register window class ") + className);
 }
+
+// Windows hides the underlined letters of a window until Alt is pressed,
+// unless the user asked for them always ("Underline access keys").
+void HideKeyboardCuesAsTheSystemDoes(HWND form) {
+  BOOL always = FALSE;
+  if (SystemParametersInfoA(SPI_GETKEYBOARDCUES, 0, &always, 0) && always) return;
+  SendMessageA(form, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEACCEL), 0);
+}
 }  // namespace
 
-Form::~Form() {
+Form::~Form() { DestroyHandle(); }
+
+void Form::DestroyHandle() {
   if (handle_) DestroyWindow(handle_);
 }
 
@@ -63,6 +74,15 @@ void Form::CreateHandle(const Params& p) {
     throw std::runtime_error(std::string("Cannot create window ") + p.className);
 }
 
+void Form::SetShortcuts(int resourceId) {
+  shortcuts_ = LoadAcceleratorsA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resourceId));
+  if (!shortcuts_) throw std::runtime_error("Keyboard shortcuts " + std::to_string(resourceId) + " not found");
+}
+
+void Form::ShowKeyboardCues() {
+  SendMessageA(handle_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL), 0);
+}
+
 int Form::ShowModal() {
   HWND owner = GetWindow(handle_, GW_OWNER);
   const bool ownerEnabled = owner && IsWindowEnabled(owner);
@@ -72,7 +92,9 @@ int Form::ShowModal() {
   Show();
   SetForegroundWindow(handle_);
   MSG msg;
-  while (modalResult_ == 0 && handle_ && Visible()) {
+  // Hiding the form ends it, unless the program was minimized, which hides
+  // every window of it until it is restored.
+  while (modalResult_ == 0 && handle_ && (Visible() || App.Minimized())) {
     const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
     if (got == 0 || got == -1) {
       // The program is ending: leave the quit message for the main loop.
@@ -176,6 +198,8 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       // appears with what it shows (a dialog it opens comes up before it).
       if (wParam && !shownOnce_) {
         shownOnce_ = true;
+        HideKeyboardCuesAsTheSystemDoes(handle_);
+        if (App.MainForm == this) App.ShowTaskbarButton();
         OnFirstShow();
       }
       break;
@@ -190,6 +214,28 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
       RestoreFocus();
       return 0;
+    // The keyboard cues (underlined letters, focus frames): a change of the
+    // form goes to it and to every control, as Windows passes it on; the
+    // form and its buttons keep the state themselves, since not every system
+    // does (Wine keeps none).
+    case WM_CHANGEUISTATE:
+      SendMessageA(handle_, WM_UPDATEUISTATE, wParam, lParam);
+      return 0;
+    case WM_UPDATEUISTATE: {
+      uiState_ = ChangedUiState(uiState_, wParam);
+      for (HWND child = GetWindow(handle_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        SendMessageA(child, WM_UPDATEUISTATE, wParam, lParam);
+      return 0;
+    }
+    case WM_QUERYUISTATE:
+      return uiState_;
+    case WM_SYSCOMMAND:
+      // The main form's minimize box takes the whole program to the taskbar.
+      if ((wParam & 0xFFF0) == SC_MINIMIZE && App.MainForm == this && App.Handle()) {
+        App.Minimize();
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       OnClose();
       return 0;

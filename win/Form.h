@@ -30,6 +30,14 @@ class Form {
   // click, leaving the focus where it is. True when a button had the letter.
   bool ClickMnemonic(WPARAM letter);
 
+  // The keyboard shortcuts of the form (an accelerator table), which the
+  // message loop applies before the dialog keys; nullptr for none.
+  HACCEL Shortcuts() const { return shortcuts_; }
+
+  // The underlined letters of the captions show. Until then they are hidden
+  // where the system's setting hides them; Alt shows them.
+  void ShowKeyboardCues();
+
   // Shows the form over its disabled owner and runs messages until a
   // modal result is set or the form is hidden; returns the result.
   int ShowModal();
@@ -53,6 +61,13 @@ class Form {
   // Creates the window, hidden. Call from the most derived constructor, so
   // that messages reach its handlers.
   void CreateHandle(const Params& params);
+  // Destroys the window. Call from the most derived destructor, so that the
+  // window and its controls go while the fonts and bitmaps they were given
+  // still exist (members go before the base destructor runs).
+  void DestroyHandle();
+  // The accelerator table resource of the form's keyboard shortcuts; each
+  // sends WM_COMMAND with its id and code 1 to OnCommand.
+  void SetShortcuts(int resourceId);
 
   // The window procedure's dispatch; overrides call it for what they leave.
   virtual LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -75,6 +90,8 @@ class Form {
   void RestoreFocus();
 
   HWND handle_ = nullptr;
+  HACCEL shortcuts_ = nullptr;
+  WORD uiState_ = 0;  // keyboard cues hidden (UISF_), as WM_QUERYUISTATE gives them
   HWND lastFocus_ = nullptr;
   bool shownOnce_ = false;
   bool modal_ = false;

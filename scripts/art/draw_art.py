@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
 """Draws all of Sektorskop's artwork and writes it to ui/res/.
 
-Run from anywhere:  python3 scripts/art/draw_art.py
+Run from anywhere:  python3 scripts/art/draw_art.py [--out DIR]
 
 Standard library only. Every picture is built from the small drawing kit
 below (pixels, lines, rectangles, polygons, circles) so it can be edited and
-re-run; the BMP and ICO files are written byte by byte with struct.
+re-run; the BMP and ICO files are written byte by byte with struct. The test
+"artwork" draws into a folder of its own and compares with ui/res.
 
-Coordinates: an integer (x, y) is the centre of that pixel, (0, 0) top left.
-A canvas made with scale > 1 draws at that many sub-pixels per pixel and is
-averaged down by resolve(), which gives smooth edges to the 256-colour and
-true-colour pictures. The small glyphs are drawn at scale 1, pixel by pixel.
+Coordinates: an integer (x, y) is the centre of that pixel, (0, 0) top left,
+in the pixels of a 96-dpi screen. Each picture is drawn for 100, 125, 150
+and 200 % (SIZES): a canvas made with a zoom writes that many pixels per
+design pixel. A canvas made with scale > 1 draws at that many sub-pixels per
+pixel and is averaged down by resolve(), which gives smooth edges to the
+256-colour and true-colour pictures. The small glyphs are drawn at scale 1,
+pixel by pixel.
 
 Glyph bitmaps (next, back, open, exit) use FUCHSIA (#FF00FF) as their
 transparent colour: the button takes the colour of the bottom-left pixel as
@@ -58,7 +62,8 @@ DOOR_DARK = (0x50, 0x28, 0x08)
 
 def lerp(a, b, t):
     """Colour between a (t = 0) and b (t = 1)."""
-    return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(3))
+    return (int(round(a[0] + (b[0] - a[0]) * t)), int(round(a[1] + (b[1] - a[1]) * t)),
+            int(round(a[2] + (b[2] - a[2]) * t)))
 
 
 # --------------------------------------------------------------------------
@@ -66,54 +71,81 @@ def lerp(a, b, t):
 # --------------------------------------------------------------------------
 
 class Canvas:
-    """A picture of w x h pixels; None marks a transparent pixel (icons).
+    """A picture drawn in design pixels (those of a 96-dpi screen), written
+    out at `zoom` times that size; None marks a transparent pixel (icons).
 
     A colour argument may also be a function (x, y) -> colour, evaluated at
-    each pixel (or sub-pixel) centre, for gradients and see-through holes.
+    each pixel (or sub-pixel) centre in design coordinates, for gradients and
+    see-through holes.
+
+    At zoom 1 a shape takes the pixels whose centres lie on or inside it. At
+    another zoom the design pixels no longer fall on whole pixels: a shape
+    takes the pixels whose centres lie inside it or on its top or left edge,
+    so that shapes side by side share no pixel, and a line is drawn as a
+    stroke as wide as a design pixel comes out in whole pixels.
     """
 
-    def __init__(self, w, h, fill=None, scale=1):
-        self.w, self.h, self.s = w, h, scale
-        self.dw, self.dh = w * scale, h * scale
+    def __init__(self, w, h, fill=None, scale=1, zoom=1):
+        self.design_w, self.design_h = w, h
+        self.z = zoom
+        self.w, self.h = int(w * zoom + 0.5), int(h * zoom + 0.5)   # the pixels written
+        self.s = scale
+        self.dw, self.dh = self.w * scale, self.h * scale
         self.data = [[None] * self.dw for _ in range(self.dh)]
-        if fill is not None:
-            self.fill_rect(0, 0, w - 1, h - 1, fill)
+        if fill is not None:   # every pixel, also those of a size rounded up
+            for j in range(self.dh):
+                for i in range(self.dw):
+                    self._put(i, j, fill)
 
     # -- device (sub-pixel) helpers --
     def _lx(self, i):
-        return (i + 0.5) / self.s - 0.5
+        """Design coordinate of the centre of device pixel i."""
+        return ((i + 0.5) / self.s) / self.z - 0.5
+
+    def _out(self, v):
+        """Output pixel coordinate of design coordinate v."""
+        return (v + 0.5) * self.z - 0.5
 
     def _put(self, i, j, c):
         if 0 <= i < self.dw and 0 <= j < self.dh:
             self.data[j][i] = c(self._lx(i), self._lx(j)) if callable(c) else c
 
-    def _span(self, j, xa, xb, c):
+    def _device_range(self, a, b, size):
+        """Device pixels whose centres lie in the design interval [a, b]."""
         eps = 1e-6
-        i0 = max(0, int(math.ceil((xa - eps + 0.5) * self.s - 0.5)))
-        i1 = min(self.dw - 1, int(math.floor((xb + eps + 0.5) * self.s - 0.5)))
-        for i in range(i0, i1 + 1):
+        a, b = self._out(a), self._out(b)
+        if self.z == 1:
+            i0 = int(math.ceil((a - eps + 0.5) * self.s - 0.5))
+            i1 = int(math.floor((b + eps + 0.5) * self.s - 0.5))
+        else:
+            i0 = int(math.ceil((a + 0.5) * self.s - 0.5 - eps))
+            i1 = int(math.ceil((b + 0.5) * self.s - 0.5 - eps)) - 1
+        return range(max(0, i0), min(size - 1, i1) + 1)
+
+    def _span(self, j, xa, xb, c):
+        for i in self._device_range(xa, xb, self.dw):
             self._put(i, j, c)
 
     def _rows(self, y0, y1):
         """Device rows whose centres lie in [y0, y1]."""
-        eps = 1e-6
-        j0 = max(0, int(math.ceil((y0 - eps + 0.5) * self.s - 0.5)))
-        j1 = min(self.dh - 1, int(math.floor((y1 + eps + 0.5) * self.s - 0.5)))
-        return range(j0, j1 + 1)
+        return self._device_range(y0, y1, self.dh)
 
     # -- pixel-exact primitives (scale 1 pictures) --
     def px(self, x, y, c):
-        """Sets one whole pixel."""
-        for j in range(y * self.s, (y + 1) * self.s):
-            for i in range(x * self.s, (x + 1) * self.s):
-                self._put(i, j, c)
-
-    def get(self, x, y):
-        assert self.s == 1
-        return self.data[y][x]
+        """Sets one whole design pixel."""
+        if self.z == 1:
+            for j in range(y * self.s, (y + 1) * self.s):
+                for i in range(x * self.s, (x + 1) * self.s):
+                    self._put(i, j, c)
+        else:
+            self.fill_rect(x, y, x, y, c)
 
     def line(self, x0, y0, x1, y1, c):
-        """Bresenham line between two pixel centres, both ends included."""
+        """Bresenham line between two pixel centres, both ends included; at
+        another zoom a stroke of the width of one design pixel."""
+        if self.z != 1:
+            self._stroke(x0, y0, x1, y1, c)
+            return
         dx, dy = abs(x1 - x0), -abs(y1 - y0)
         sx, sy = (1 if x0 < x1 else -1), (1 if y0 < y1 else -1)
         err = dx + dy
@@ -128,6 +160,18 @@ class Canvas:
             if e2 <= dx:
                 err += dx
                 y0 += sy
+
+    def _stroke(self, x0, y0, x1, y1, c):
+        """The zoomed line: a band around the centre line, its ends squared
+        off half a width beyond the end pixels' centres, as wide as a design
+        pixel rounds to in whole pixels."""
+        half = max(1, int(self.z + 0.5)) / self.z / 2
+        length = math.hypot(x1 - x0, y1 - y0)
+        ux, uy = ((x1 - x0) / length, (y1 - y0) / length) if length else (1.0, 0.0)
+        ax, ay = x0 - ux * half, y0 - uy * half
+        bx, by = x1 + ux * half, y1 + uy * half
+        nx, ny = -uy * half, ux * half
+        self._fill_polygon([(ax + nx, ay + ny), (bx + nx, by + ny), (bx - nx, by - ny), (ax - nx, ay - ny)], c)
 
     def rect(self, x0, y0, x1, y1, c):
         """Outline of the rectangle with these corner pixels."""
@@ -149,6 +193,11 @@ class Canvas:
 
     def fill_poly(self, pts, c):
         """Fills the polygon; at scale 1 its edge pixels are included too."""
+        self._fill_polygon(pts, c)
+        if self.s == 1 and all(float(v).is_integer() for p in pts for v in p):
+            self.poly([(int(x), int(y)) for x, y in pts], c)
+
+    def _fill_polygon(self, pts, c):
         for j in range(self.dh):
             y = self._lx(j)
             xs = []
@@ -158,8 +207,6 @@ class Canvas:
             xs.sort()
             for k in range(0, len(xs) - 1, 2):
                 self._span(j, xs[k], xs[k + 1], c)
-        if self.s == 1 and all(float(v).is_integer() for p in pts for v in p):
-            self.poly([(int(x), int(y)) for x, y in pts], c)
 
     def fill_ellipse(self, cx, cy, rx, ry, c):
         for j in self._rows(cy - ry, cy + ry):
@@ -176,9 +223,11 @@ class Canvas:
         def inside(x, y):
             d = math.hypot(x - cx, y - cy)
             return r_in < d <= r_out
+        columns = self._device_range(cx - r_out, cx + r_out, self.dw)
         for j in self._rows(cy - r_out, cy + r_out):
-            for i in range(self.dw):
-                if inside(self._lx(i), self._lx(j)):
+            y = self._lx(j)
+            for i in columns:
+                if inside(self._lx(i), y):
                     self._put(i, j, c)
 
     def thick_line(self, x0, y0, x1, y1, width, c):
@@ -201,7 +250,7 @@ class Canvas:
         """Averages the sub-pixels down to a scale 1 canvas."""
         if self.s == 1:
             return self
-        out = Canvas(self.w, self.h)
+        out = Canvas(self.design_w, self.design_h, zoom=self.z)
         n = self.s * self.s
         for y in range(self.h):
             for x in range(self.w):
@@ -213,12 +262,6 @@ class Canvas:
                             acc[k] += c[k]
                 out.data[y][x] = tuple(int(round(v / n)) for v in acc)
         return out
-
-    def blit(self, src, ox, oy):
-        assert self.s == 1 and src.s == 1
-        for y in range(src.h):
-            for x in range(src.w):
-                self.data[oy + y][ox + x] = src.data[y][x]
 
     def colours(self):
         seen = []
@@ -232,48 +275,26 @@ class Canvas:
 
 
 # --------------------------------------------------------------------------
-# A 5 x 7 pixel font (capitals, digits, a little punctuation)
+# A 5 x 7 pixel font: the letters the artwork writes (add one to write it)
 # --------------------------------------------------------------------------
 
 FONT = {
     'A': ".###. #...# #...# ##### #...# #...# #...#",
-    'B': "####. #...# #...# ####. #...# #...# ####.",
-    'C': ".###. #...# #.... #.... #.... #...# .###.",
     'D': "####. #...# #...# #...# #...# #...# ####.",
     'E': "##### #.... #.... ####. #.... #.... #####",
-    'F': "##### #.... #.... ####. #.... #.... #....",
     'G': ".###. #...# #.... #.### #...# #...# .####",
-    'H': "#...# #...# #...# ##### #...# #...# #...#",
     'I': ".###. ..#.. ..#.. ..#.. ..#.. ..#.. .###.",
-    'J': "..### ...#. ...#. ...#. ...#. #..#. .##..",
     'K': "#...# #..#. #.#.. ##... #.#.. #..#. #...#",
-    'L': "#.... #.... #.... #.... #.... #.... #####",
     'M': "#...# ##.## #.#.# #.#.# #...# #...# #...#",
-    'N': "#...# #...# ##..# #.#.# #..## #...# #...#",
     'O': ".###. #...# #...# #...# #...# #...# .###.",
     'P': "####. #...# #...# ####. #.... #.... #....",
-    'Q': ".###. #...# #...# #...# #.#.# #..#. .##.#",
     'R': "####. #...# #...# ####. #.#.. #..#. #...#",
     'S': ".#### #.... #.... .###. ....# ....# ####.",
     'T': "##### ..#.. ..#.. ..#.. ..#.. ..#.. ..#..",
-    'U': "#...# #...# #...# #...# #...# #...# .###.",
     'V': "#...# #...# #...# #...# #...# .#.#. ..#..",
     'W': "#...# #...# #...# #.#.# #.#.# #.#.# .#.#.",
-    'X': "#...# #...# .#.#. ..#.. .#.#. #...# #...#",
-    'Y': "#...# #...# .#.#. ..#.. ..#.. ..#.. ..#..",
-    'Z': "##### ....# ...#. ..#.. .#... #.... #####",
-    '0': ".###. #...# #..## #.#.# ##..# #...# .###.",
-    '1': "..#.. .##.. ..#.. ..#.. ..#.. ..#.. .###.",
-    '2': ".###. #...# ....# ...#. ..#.. .#... #####",
-    '3': "##### ...#. ..#.. ...#. ....# #...# .###.",
     '4': "...#. ..##. .#.#. #..#. ##### ...#. ...#.",
-    '5': "##### #.... ####. ....# ....# #...# .###.",
     '6': "..##. .#... #.... ####. #...# #...# .###.",
-    '7': "##### ....# ...#. ..#.. .#... .#... .#...",
-    '8': ".###. #...# #...# .###. #...# #...# .###.",
-    '9': ".###. #...# #...# .#### ....# ...#. .##..",
-    '.': "..... ..... ..... ..... ..... .##.. .##..",
-    '-': "..... ..... ..... .###. ..... ..... .....",
     ' ': "..... ..... ..... ..... ..... ..... .....",
 }
 
@@ -300,9 +321,10 @@ def text_width(text, sx=1, gap=1):
 # File writers
 # --------------------------------------------------------------------------
 
-def _bitmap_info(w, h, bpp, size_image):
-    # BITMAPINFOHEADER; a positive height means the rows are stored bottom-up.
-    return struct.pack('<IiiHHIIiiII', 40, w, h, 1, bpp, 0, size_image, 0, 0, 0, 0)
+def _bitmap_info(w, h, bpp, size_image, colours_used=0):
+    # BITMAPINFOHEADER; a positive height means the rows are stored bottom-up;
+    # colours_used, when not 0, is the length of a shorter palette.
+    return struct.pack('<IiiHHIIiiII', 40, w, h, 1, bpp, 0, size_image, 0, 0, colours_used, 0)
 
 
 def _palette_bytes(palette, count):
@@ -362,23 +384,93 @@ def reduce_colours(canvas, limit=256):
         step *= 2
 
 
-def write_bmp(path, canvas, bpp):
+def median_cut(colours, limit=256):
+    """A palette of at most `limit` colours for these (a list with repeats):
+    the colour boxes are split at the median of their widest channel, the
+    one of most pixels times width first, and each becomes the mean of its
+    pixels."""
+    counts = {}
+    for c in colours:
+        counts[c] = counts.get(c, 0) + 1
+
+    def box_of(cs):
+        widths = [max(c[k] for c in cs) - min(c[k] for c in cs) for k in range(3)]
+        weight = sum(counts[c] for c in cs)
+        return (weight * max(widths), widths.index(max(widths)), sorted(cs))
+
+    boxes = [box_of(list(counts))]
+    while len(boxes) < limit:
+        boxes.sort(key=lambda b: (b[0], b[2][0]))
+        score, channel, cs = boxes[-1]
+        if score == 0:
+            break
+        boxes.pop()
+        cs.sort(key=lambda c: (c[channel], c))
+        half, seen, total = 0, 0, sum(counts[c] for c in cs)
+        while half < len(cs) - 1 and seen + counts[cs[half]] <= total / 2:
+            seen += counts[cs[half]]
+            half += 1
+        half = max(1, half)
+        boxes += [box_of(cs[:half]), box_of(cs[half:])]
+
+    def mean(cs):
+        total = sum(counts[c] for c in cs)
+        return tuple(int(round(sum(c[k] * counts[c] for c in cs) / total)) for k in range(3))
+    return sorted(mean(b[2]) for b in boxes)
+
+
+def dither(canvas, palette):
+    """Replaces every colour by one of the palette, the difference carried on
+    to the neighbours (Floyd and Steinberg), so that smooth gradients stay
+    smooth to the eye with few colours."""
+    nearest = {}
+
+    def closest(c):
+        key = tuple(v >> 2 for v in c)
+        if key not in nearest:
+            nearest[key] = min(palette, key=lambda p: sum((p[k] - c[k]) ** 2 for k in range(3)))
+        return nearest[key]
+
+    error = [[[0.0, 0.0, 0.0] for _ in range(canvas.w + 2)] for _ in range(2)]
+    for y in range(canvas.h):
+        here, below = error[y % 2], error[(y + 1) % 2]
+        for e in below:
+            e[0] = e[1] = e[2] = 0.0
+        for x in range(canvas.w):
+            want = tuple(min(255, max(0, int(round(canvas.data[y][x][k] + here[x + 1][k])))) for k in range(3))
+            got = closest(want)
+            canvas.data[y][x] = got
+            for k in range(3):
+                diff = want[k] - got[k]
+                here[x + 2][k] += diff * 7 / 16
+                below[x][k] += diff * 3 / 16
+                below[x + 1][k] += diff * 5 / 16
+                below[x + 2][k] += diff * 1 / 16
+
+
+def write_bmp(path, canvas, bpp, dithered=False):
     """Writes a BITMAPINFOHEADER .bmp: 4 bpp uses the VGA palette, 8 bpp a
-    palette of the picture's own colours, 24 bpp no palette."""
+    palette of the picture's own colours (rounded, or with `dithered` chosen
+    by median cut and dithered), 24 bpp no palette."""
     if bpp == 4:
         palette = VGA16
+    elif bpp == 8 and dithered:
+        palette = median_cut([c for row in canvas.data for c in row])
+        dither(canvas, palette)
     elif bpp == 8:
         reduce_colours(canvas)
         palette = canvas.colours()
     else:
         palette = []
-    colour_count = (1 << bpp) if bpp <= 8 else 0
+    # An 8-bit palette holds only the colours used (the door glyph has a few).
+    colour_count = len(palette) if bpp == 8 else (1 << bpp) if bpp < 8 else 0
     bits = _pack_rows(canvas, bpp, _indexer(palette) if palette else None)
     pal = _palette_bytes(palette, colour_count) if colour_count else b''
     offset = 14 + 40 + len(pal)
     header = struct.pack('<2sIHHI', b'BM', offset + len(bits), 0, 0, offset)
     with open(path, 'wb') as f:
-        f.write(header + _bitmap_info(canvas.w, canvas.h, bpp, len(bits)) + pal + bits)
+        f.write(header + _bitmap_info(canvas.w, canvas.h, bpp, len(bits), colour_count if bpp == 8 else 0)
+                + pal + bits)
 
 
 def write_ico(path, canvases):
@@ -407,9 +499,9 @@ def write_ico(path, canvases):
 # The pictures
 # --------------------------------------------------------------------------
 
-def draw_floppy_32():
+def draw_floppy_32(zoom=1):
     """Window icon: a 5.25-inch floppy disk, 32 x 32."""
-    c = Canvas(32, 32)
+    c = Canvas(32, 32, zoom=zoom)
     # Jacket: black with a grey rim so it also shows on dark backgrounds.
     c.fill_rect(1, 1, 30, 30, BLACK)
     c.rect(1, 1, 30, 30, GREY)
@@ -434,9 +526,9 @@ def draw_floppy_32():
     return c
 
 
-def draw_floppy_16():
+def draw_floppy_16(zoom=1):
     """Caption / taskbar icon: the same disk, 16 x 16."""
-    c = Canvas(16, 16)
+    c = Canvas(16, 16, zoom=zoom)
     c.fill_rect(0, 0, 15, 15, BLACK)
     c.rect(0, 0, 15, 15, GREY)
     c.fill_rect(2, 1, 10, 3, WHITE)
@@ -481,17 +573,17 @@ def draw_arrow(c, ox, outline, shade, disabled):
     c.poly(pts, BLACK)
 
 
-def draw_two_state(draw):
+def draw_two_state(draw, zoom=1):
     """32 x 16 bitmap: the normal glyph on the left, the disabled on the right."""
-    c = Canvas(32, 16, KEY)
+    c = Canvas(32, 16, KEY, zoom=zoom)
     draw(c, 0, False)
     draw(c, 16, True)
     return c
 
 
-def draw_open():
+def draw_open(zoom=1):
     """14 x 14: an open yellow folder."""
-    c = Canvas(14, 14, KEY)
+    c = Canvas(14, 14, KEY, zoom=zoom)
     back = [(0, 3), (1, 2), (4, 2), (5, 3), (10, 3), (10, 12), (0, 12)]
     c.fill_poly(back, OLIVE)
     c.poly(back, BLACK)
@@ -524,9 +616,9 @@ def draw_door(c, ox, disabled):
     c.px(knob[0], knob[1], YELLOW)
 
 
-def draw_info():
+def draw_info(zoom=1):
     """32 x 31, 256 colours: a bold blue serif "i" in a blue ring on grey."""
-    c = Canvas(32, 31, SILVER, scale=4)
+    c = Canvas(32, 31, SILVER, scale=supersampling(zoom), zoom=zoom)
     cx, cy = 15.5, 15.0
     c.fill_circle(cx + 1, cy + 1, 14.0, GREY)                   # shadow
     c.fill_circle(cx, cy, 14.0, NAVY)                           # ring
@@ -542,7 +634,7 @@ def draw_info():
     return c.resolve()
 
 
-def draw_logo():
+def draw_logo(zoom=1):
     """200 x 50, true colour: the About-box banner. Only the left 193 x 49
     pixels are shown, so nothing important goes further right or down."""
     def band(x, y):
@@ -550,7 +642,7 @@ def draw_logo():
         top = lerp((0x00, 0x08, 0x40), (0x40, 0x78, 0xD8), t)
         return lerp(top, lerp(top, BLACK, 0.35), max(0.0, min(1.0, y / 49.0)))
 
-    c = Canvas(200, 50, band, scale=4)
+    c = Canvas(200, 50, band, scale=supersampling(zoom), zoom=zoom)
     c.fill_rect(0, 0, 199, 0, lambda x, y: lerp(band(x, y), WHITE, 0.35))
 
     # A disk seen from above: tracks, sectors, one sector lit up.
@@ -579,12 +671,9 @@ def draw_logo():
     title = "SEKTORSKOP"
     tx, ty = 56, 9
     draw_text(c, tx + 2, ty + 2, title, (0x00, 0x00, 0x20), sx=2, sy=2, gap=1)
-    draw_text(c, tx, ty, title, WHITE, sx=2, sy=2, gap=1)
-    # The lower half of the letters picks up a light yellow tint.
-    for y in range(ty + 8, ty + 14):
-        for x in range(tx, tx + text_width(title, 2)):
-            if c.get(x, y) == WHITE:
-                c.data[y][x] = (0xFF, 0xF0, 0xB0)
+    # The lower half of the letters (from their fifth font row) picks up a
+    # light yellow tint.
+    draw_text(c, tx, ty, title, lambda x, y: (0xFF, 0xF0, 0xB0) if y >= ty + 7.5 else WHITE, sx=2, sy=2, gap=1)
     sub = "D64 DISK IMAGE VIEWER"
     draw_text(c, tx + 1, ty + 24, sub, (0x00, 0x00, 0x20))
     draw_text(c, tx, ty + 23, sub, (0xB8, 0xD0, 0xFF))
@@ -594,32 +683,66 @@ def draw_logo():
 
 # --------------------------------------------------------------------------
 
+def cut(canvas, w, h):
+    """The top-left w x h design pixels of a picture (at its zoom)."""
+    out = Canvas(w, h, zoom=canvas.z)
+    out.data = [row[:out.w] for row in canvas.data[:out.h]]
+    return out
+
+
+def supersampling(zoom):
+    """Sub-pixels per pixel (across and down) of the smooth pictures: about
+    the same number per design pixel at every size."""
+    return max(2, int(4 / zoom + 0.5))
+
+
 def check_key(canvas, name):
     """The bottom-left pixel is the transparent colour of a glyph bitmap."""
-    if canvas.get(0, canvas.h - 1) != KEY:
+    if canvas.data[canvas.h - 1][0] != KEY:
         sys.exit('%s: bottom-left pixel is not the transparent colour' % name)
+
+
+# The screen sizes the pictures are drawn for, and the file name suffix of
+# each (ui/Artwork.cpp picks one by the screen's resolution).
+SIZES = ((1, ''), (1.25, '-125'), (1.5, '-150'), (2, '-200'))
 
 
 def main():
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-    out = os.path.join(root, 'ui', 'res')
+    args = sys.argv[1:]
+    if args[:1] == ['--out'] and len(args) == 2:
+        out = args[1]
+    elif not args:
+        out = os.path.join(root, 'ui', 'res')
+    else:
+        sys.exit('usage: draw_art.py [--out DIR]')
     os.makedirs(out, exist_ok=True)
 
-    write_ico(os.path.join(out, 'floppy.ico'), [draw_floppy_32(), draw_floppy_16()])
+    # Every size Windows asks for at 100 % to 200 %: 16, 20, 24 and 32 for
+    # captions and lists, 32, 40, 48 and 64 for Alt+Tab and the desktop.
+    write_ico(os.path.join(out, 'floppy.ico'),
+              [draw_floppy_32(), draw_floppy_16(), draw_floppy_16(1.25)] +
+              [draw_floppy_32(z) for z in (0.75, 1.25, 1.5, 2)])
 
-    glyphs = {
-        'next.bmp': (draw_two_state(lambda c, ox, d: draw_arrow(c, ox, ARROW_RIGHT, ARROW_RIGHT_SHADE, d)), 4),
-        'back.bmp': (draw_two_state(lambda c, ox, d: draw_arrow(
-            c, ox, mirror(ARROW_RIGHT), mirror_lines(ARROW_RIGHT_SHADE), d)), 4),
-        'open.bmp': (draw_open(), 4),
-        'exit.bmp': (draw_two_state(draw_door), 8),
-    }
-    for name, (canvas, bpp) in glyphs.items():
-        check_key(canvas, name)
-        write_bmp(os.path.join(out, name), canvas, bpp)
-
-    write_bmp(os.path.join(out, 'info.bmp'), draw_info(), 8)
-    write_bmp(os.path.join(out, 'logo.bmp'), draw_logo(), 24)
+    for zoom, suffix in SIZES:
+        glyphs = {
+            'next': (draw_two_state(lambda c, ox, d: draw_arrow(c, ox, ARROW_RIGHT, ARROW_RIGHT_SHADE, d), zoom), 4),
+            'back': (draw_two_state(lambda c, ox, d: draw_arrow(
+                c, ox, mirror(ARROW_RIGHT), mirror_lines(ARROW_RIGHT_SHADE), d), zoom), 4),
+            'open': (draw_open(zoom), 4),
+            'exit': (draw_two_state(draw_door, zoom), 8),
+        }
+        for name, (canvas, bpp) in glyphs.items():
+            check_key(canvas, name)
+            write_bmp(os.path.join(out, name + suffix + '.bmp'), canvas, bpp)
+        write_bmp(os.path.join(out, 'info' + suffix + '.bmp'), draw_info(zoom), 8)
+        # True colour as designed. The larger ones are cut to what the About
+        # box shows and hold 256 colours, dithered: they look the same and
+        # take a third of the room.
+        if zoom == 1:
+            write_bmp(os.path.join(out, 'logo.bmp'), draw_logo(), 24)
+        else:
+            write_bmp(os.path.join(out, 'logo' + suffix + '.bmp'), cut(draw_logo(zoom), 193, 49), 8, dithered=True)
     print('artwork written to', out)
 
 

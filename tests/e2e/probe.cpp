@@ -7,10 +7,20 @@
 //   probe press ID     clicks button ID of the open message box
 //   probe choose HEX   types the path (hex of its UTF-8) into the open-file
 //                      dialog's name box and takes it with OK
+//   probe windows      the viewer's top-level windows, and which of them
+//                      Windows gives a taskbar button
+//   probe clipboard    the clipboard's Unicode text (hex of its UTF-8), or null
+//   probe drop HEX...  drops the files (hex of UTF-8 paths) on the main window
+//   probe taskbar      what a click on the viewer's taskbar button does: a
+//                      minimized program is restored (SC_RESTORE), the program
+//                      in front minimized (SC_MINIMIZE), another one brought
+//                      to the front
 //
 // Another process gets list texts as UTF-16 whichever call it uses, so texts
 // are read with the wide calls and turned back into ANSI bytes here.
 #include <windows.h>
+
+#include <shlobj.h>  // DROPFILES
 
 #include <cstdio>
 #include <cstdlib>
@@ -218,6 +228,136 @@ int Choose(const char* hex) {
   return 1;
 }
 
+// The taskbar's rule: a visible top-level window gets a button when it is
+// unowned and no tool window, or when it asks for one (WS_EX_APPWINDOW).
+bool GetsTaskbarButton(HWND h) {
+  const LONG ex = GetWindowLongW(h, GWL_EXSTYLE);
+  if (!IsWindowVisible(h)) return false;
+  if (ex & WS_EX_APPWINDOW) return true;
+  return !GetWindow(h, GW_OWNER) && !(ex & WS_EX_TOOLWINDOW);
+}
+
+struct ProcessWindows {
+  DWORD process;
+  std::vector<HWND> windows;
+};
+
+BOOL CALLBACK CollectOfProcess(HWND h, LPARAM p) {
+  auto* f = reinterpret_cast<ProcessWindows*>(p);
+  DWORD process = 0;
+  GetWindowThreadProcessId(h, &process);
+  if (process == f->process) f->windows.push_back(h);
+  return TRUE;
+}
+
+// Every top-level window of the viewer's process (the one of its main window).
+std::vector<HWND> ViewerWindows() {
+  Found f = FindAll();
+  ProcessWindows all{0, {}};
+  if (!f.main) return {};
+  GetWindowThreadProcessId(f.main, &all.process);
+  EnumWindows(CollectOfProcess, reinterpret_cast<LPARAM>(&all));
+  return all.windows;
+}
+
+// The middle of the caption's minimize box, as the window's own hit test
+// finds it along the middle of the caption; [0,0] for none.
+std::string MinimizeBox(HWND h) {
+  RECT frame{};
+  GetWindowRect(h, &frame);
+  POINT client{0, 0};
+  ClientToScreen(h, &client);
+  const int y = (frame.top + client.y) / 2;
+  int left = -1, right = -1;
+  for (int x = frame.left; x < frame.right; ++x)
+    if (SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTMINBUTTON) {
+      if (left < 0) left = x;
+      right = x;
+    }
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "[%d,%d]", left < 0 ? 0 : (left + right) / 2, left < 0 ? 0 : y);
+  return buf;
+}
+
+int Windows() {
+  std::string out = "{\"windows\":[";
+  bool first = true;
+  for (HWND h : ViewerWindows()) {
+    HWND owner = GetWindow(h, GW_OWNER);
+    if (!first) out += ',';
+    first = false;
+    out += "{\"class\":\"" + ClassOf(h) + "\",\"text\":" + Hex(Text(h), CP_UTF8) + ",\"owner\":\"" +
+           (owner ? ClassOf(owner) : std::string()) + "\",\"visible\":" + (IsWindowVisible(h) ? "true" : "false") +
+           ",\"iconic\":" + (IsIconic(h) ? "true" : "false") + ",\"button\":" +
+           (GetsTaskbarButton(h) ? "true" : "false") + ",\"minimize_box\":" +
+           (IsWindowVisible(h) ? MinimizeBox(h) : std::string("[0,0]")) + "}";
+  }
+  HWND active = GetForegroundWindow();
+  out += "],\"foreground\":\"" + (active ? ClassOf(active) : std::string()) + "\"}\n";
+  std::fputs(out.c_str(), stdout);
+  return 0;
+}
+
+int Clipboard() {
+  std::string out = "{\"text\":null}\n";
+  for (int attempt = 0; attempt < 50 && !OpenClipboard(nullptr); ++attempt) Sleep(20);
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+      out = "{\"text\":" + Hex(text, CP_UTF8) + "}\n";
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  std::fputs(out.c_str(), stdout);
+  return 0;
+}
+
+// A drop without a drag source: a DROPFILES block written into the viewer's
+// memory, where memory that does not move is its own HGLOBAL, and handed
+// over with the message the shell posts. The viewer's DragFinish hands it
+// back (the global heap, which did not make it, leaves it be: one page stays).
+int Drop(int count, char** hex) {
+  Found f = FindAll();
+  if (!f.main) return 1;
+  std::wstring names;
+  for (int i = 0; i < count; ++i) names += FromHexUtf8(hex[i]) + L'\0';
+  names += L'\0';
+  DROPFILES header{};
+  header.pFiles = sizeof header;
+  header.fWide = TRUE;
+  std::string block(reinterpret_cast<const char*>(&header), sizeof header);
+  block.append(reinterpret_cast<const char*>(names.data()), names.size() * sizeof(wchar_t));
+  DWORD process = 0;
+  GetWindowThreadProcessId(f.main, &process);
+  HANDLE viewer = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, process);
+  if (!viewer) return 1;
+  void* remote = VirtualAllocEx(viewer, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  const bool written = remote && WriteProcessMemory(viewer, remote, block.data(), block.size(), nullptr);
+  CloseHandle(viewer);
+  if (!written) return 1;
+  PostMessageW(f.main, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
+  std::puts("{\"dropped\":true}");
+  return 0;
+}
+
+int Taskbar() {
+  for (HWND h : ViewerWindows()) {
+    if (!GetsTaskbarButton(h)) continue;
+    HWND front = GetForegroundWindow();
+    while (front && GetWindow(front, GW_OWNER)) front = GetWindow(front, GW_OWNER);
+    if (IsIconic(h))
+      PostMessageW(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+    else if (front == h)
+      PostMessageW(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    else
+      SetForegroundWindow(h);
+    std::puts("{\"clicked\":true}");
+    return 0;
+  }
+  std::puts("{\"clicked\":false}");
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -225,6 +365,10 @@ int main(int argc, char** argv) {
   if (cmd == "state") return State();
   if (cmd == "press" && argc > 2) return Press(std::atoi(argv[2]));
   if (cmd == "choose" && argc > 2) return Choose(argv[2]);
-  std::fputs("usage: probe state | probe press ID | probe choose HEX\n", stderr);
+  if (cmd == "windows") return Windows();
+  if (cmd == "clipboard") return Clipboard();
+  if (cmd == "drop" && argc > 2) return Drop(argc - 2, argv + 2);
+  if (cmd == "taskbar") return Taskbar();
+  std::fputs("usage: probe state | press ID | choose HEX | windows | clipboard | drop HEX... | taskbar\n", stderr);
   return 2;
 }

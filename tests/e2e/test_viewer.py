@@ -9,6 +9,7 @@ show.
 
 Environment (set by ctest; see tests/e2e.cmake):
   SK_VIEWER      Sektorskop.exe         SK_PROBE    probe.exe
+  SK_LISTER      sektorskop-list.exe of the same build
   SK_STANDIN     a stand-in DLL that leaves a marker file when it is loaded
   SK_BUILD_DIR   the build folder (Wine prefix, work files, screenshots)
   SK_SOURCE_DIR  the source tree (scripts/wine-run.sh, scripts/make-samples.sh)
@@ -28,6 +29,7 @@ from xsession import XSession
 VIEWER = Path(os.environ.get("SK_VIEWER", "Sektorskop.exe")).resolve()
 PROBE = Path(os.environ.get("SK_PROBE", "probe.exe")).resolve()
 STANDIN = Path(os.environ.get("SK_STANDIN", "standin.dll")).resolve()
+LISTER = Path(os.environ.get("SK_LISTER", "sektorskop-list.exe")).resolve()
 BUILD = Path(os.environ.get("SK_BUILD_DIR", ".")).resolve()
 SOURCE = Path(os.environ.get("SK_SOURCE_DIR", Path(__file__).resolve().parents[2])).resolve()
 WINE_RUN = SOURCE / "scripts" / "wine-run.sh"
@@ -702,6 +704,164 @@ class PlantedDlls(ViewerTest):
         self.keys(s.main, "Escape")
         self.wait_exit()
         self.assertEqual(loaded(), [])
+
+
+def d64(disk_name, disk_id, entries):
+    """A 35-track image: the disk name and ID, and up to eight entries
+    (type byte, name bytes, size) in its one directory sector."""
+    data = bytearray(174848)
+    data[0x16500:0x16502] = b"\x12\x01"
+    data[0x16590:0x165A0] = disk_name.ljust(16, b"\xa0")
+    data[0x165A2:0x165A7] = disk_id
+    data[0x16600:0x16602] = b"\x00\xff"
+    for i, (kind, name, size) in enumerate(entries):
+        e = 0x16600 + 32 * i
+        data[e + 2] = kind
+        data[e + 5:e + 21] = name.ljust(16, b"\xa0")
+        data[e + 30:e + 32] = size.to_bytes(2, "little")
+    return bytes(data)
+
+
+class DesktopConventions(ViewerTest):
+    """What a Windows user reaches for, one row per start of the viewer: a
+    drop, Ctrl+C and Ctrl+Insert, F5, the mouse's back and forward buttons,
+    and the one taskbar button through minimize and restore. Real key presses
+    and clicks where the platform has them; a drop has no drag source under
+    Xvfb, so the probe hands one over as the shell does."""
+
+    def make_folder(self):
+        """a.d64, c.d64 and an image of high bytes; another folder with two images."""
+        self.folder = WORK / "conventions"
+        shutil.rmtree(self.folder, ignore_errors=True)
+        pool = samples()
+        self.images = {}
+        for name, sample in (("a.d64", pool[0]), ("c.d64", pool[1]),
+                             ("other disks/Dropped Disk.D64", pool[2]), ("other disks/zz.d64", pool[3])):
+            path = self.folder / name
+            path.parent.mkdir(parents=True, exist_ok=True)
+            shutil.copy(sample, path)
+        # Fill bytes, and bytes that are other letters in code page 1250 than in 1252.
+        (self.folder / "high bytes.d64").write_bytes(d64(b"\xc8ESK\xdd DISK", b"HB\xa02A", [
+            (0x82, b"\xe8ERVEN\xdd \xb9", 17), (0xC1, b"\x8aKOLA \xf8\xe6", 1000), (0x80, b"", 0)]))
+        self.pool = pool
+
+    # -- the steps of a row
+
+    def step(self, s, action, *args):
+        f = self.folder
+        if action == "drop":
+            DESKTOP.wine([str(PROBE), "drop"] + [winpath(f / p).encode().hex() for p in args])
+        elif action == "key":
+            self.keys(s.main, *args)
+        elif action == "mouse":             # an X button, with the pointer over a control
+            button, over = args
+            control = s.main["list"] if over == "list" else s.main["buttons"][str(over)]
+            place = control.get("place") or [0, 0, s.main["list"]["outer_width"], 257]
+            x0, y0 = s.main["origin"]
+            DESKTOP.xdo("mousemove", x0 + (place[0] + place[2]) // 2, y0 + (place[1] + place[3]) // 2)
+            DESKTOP.xdo("click", button)
+        elif action == "add":               # an image that comes after the start
+            shutil.copy(self.pool[int(args[1])], f / args[0])
+        elif action == "shows":
+            return self.open_at(f / args[0], Path(args[0]).name)
+        elif action == "notice":
+            s = self.wait_for(lambda t: t.box, "the notice")
+            self.assertEqual(s.box, (b"Information", args[0]))
+            return self.close_box(s, args[0])
+        elif action == "caption":           # still shown, whatever the label was built from
+            self.assertEqual(s.caption, read_image((f / args[0]).read_bytes())[0])
+        elif action == "clipboard":
+            self.check_clipboard(f / args[0])
+        elif action == "one button":
+            self.check_taskbar_button(s)
+        elif action == "minimize box":
+            x, y = self.main_window()["minimize_box"]
+            self.assertGreater(x, 0, "a minimize box")
+            DESKTOP.xdo("mousemove", x, y)
+            DESKTOP.xdo("click", 1)
+            return self.wait_for(lambda t: not t.main["visible"] and self.taskbar_window()["iconic"],
+                                 "the program to go to the taskbar")
+        elif action == "taskbar":           # a click on the taskbar button: restores, or minimizes
+            minimized = self.taskbar_window()["iconic"]
+            DESKTOP.wine([str(PROBE), "taskbar"])
+            if minimized:
+                return self.wait_for(lambda t: t.main["visible"] and not self.taskbar_window()["iconic"] and
+                                     self.windows()["foreground"] in ("TForm1", "TForm2"),
+                                     "the program back from the taskbar")
+            return self.wait_for(lambda t: not t.main["visible"] and not t.about_open and
+                                 self.taskbar_window()["iconic"], "the program to go to the taskbar")
+        elif action == "about":
+            self.click(s.main, s.main["image"])
+            return self.wait_for(lambda t: t.about_open and t.main["style"] & WS_DISABLED, "the About box")
+        elif action == "about stays modal":
+            self.assertTrue(s.about_open and s.main["style"] & WS_DISABLED)
+            self.assertEqual(self.windows()["foreground"], "TForm2")
+            self.keys(s.about, "Return")
+            return self.wait_for(lambda t: not t.about_open and not t.main["style"] & WS_DISABLED,
+                                 "the About box to close")
+        else:
+            raise AssertionError(action)
+        return self.state()
+
+    def windows(self):
+        return json.loads(DESKTOP.wine([str(PROBE), "windows"]))
+
+    def taskbar_window(self):
+        return [w for w in self.windows()["windows"] if w["button"]][0]
+
+    def main_window(self):
+        return [w for w in self.windows()["windows"] if w["class"] == "TForm1"][0]
+
+    def check_taskbar_button(self, s):
+        """Exactly one window of the viewer gets a taskbar button (and the
+        Alt+Tab entry): the one titled Sektorskop, which owns the main window,
+        whatever the caption shows."""
+        windows = self.windows()["windows"]
+        buttons = [w for w in windows if w["button"]]
+        self.assertEqual(len(buttons), 1, windows)
+        self.assertEqual(bytes.fromhex(buttons[0]["text"]), b"Sektorskop")
+        self.assertEqual(self.main_window()["owner"], buttons[0]["class"])
+        self.assertNotEqual(s.caption, b"Sektorskop")
+
+    def check_clipboard(self, image):
+        """The caption as the title bar shows it, then the lister's --utf8 lines, each ended by CRLF."""
+        text = bytes.fromhex(json.loads(DESKTOP.wine([str(PROBE), "clipboard"]))["text"]).decode()
+        listed = DESKTOP.wine([str(LISTER), "--utf8", winpath(image)]).decode().split("\n")
+        caption, lines, _ = read_image(image.read_bytes())
+        self.assertTrue(text.endswith("\r\n"), repr(text))
+        self.assertEqual(text.split("\r\n")[:-1], [caption.decode("cp1252")] + listed[1:-1])
+        self.assertEqual(len(listed[1:-1]), len(lines))
+
+    def test_drop_copy_f5_mouse_buttons_and_taskbar(self):
+        rows = (
+            ("a dropped file of another folder, then Next in that folder", "a.d64", [
+                ("drop", "other disks/Dropped Disk.D64"), ("shows", "other disks/Dropped Disk.D64"),
+                ("key", "Return"), ("shows", "other disks/zz.d64")]),
+            ("Ctrl+C and Ctrl+Insert copy the caption and the lister's lines", "high bytes.d64", [
+                ("key", "ctrl+c"), ("clipboard", "high bytes.d64"),
+                ("key", "alt+b"), ("shows", "c.d64"),
+                ("key", "ctrl+Insert"), ("clipboard", "c.d64")]),
+            ("F5 makes an image added after the start reachable", "a.d64", [
+                ("add", "b.d64", 4), ("key", "Return"), ("shows", "c.d64"), ("key", "alt+b"), ("shows", "a.d64"),
+                ("key", "F5"), ("key", "Return"), ("shows", "b.d64")]),
+            ("the mouse's forward and back buttons run Next and Back", "a.d64", [
+                ("mouse", 9, "list"), ("shows", "c.d64"), ("mouse", 8, IDC_NEXT), ("shows", "a.d64"),
+                ("mouse", 8, "list"), ("notice", FIRST_NOTICE)]),
+            ("one taskbar button, through minimize and restore, with and without the About box", "a.d64", [
+                ("one button",), ("minimize box",), ("one button",), ("taskbar",), ("one button",),
+                ("about",), ("taskbar",), ("taskbar",), ("about stays modal",),
+                ("key", "alt+b"), ("notice", FIRST_NOTICE), ("caption", "a.d64")]),
+        )
+        for name, start, steps in rows:
+            with self.subTest(name):
+                self.make_folder()
+                image = self.folder / start
+                self.start([winpath(image)], cwd=WORK)
+                s = self.open_at(image, winpath(image) + " ", START)
+                for step in steps:
+                    s = self.step(s, *step)
+                self.keys(s.main, "Escape")
+                self.wait_exit()
 
 
 if __name__ == "__main__":
