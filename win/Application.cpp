@@ -9,6 +9,7 @@
 #include "win/Form.h"
 #include "win/MessageDialog.h"
 #include "win/SystemFunction.h"
+#include "win/WindowProc.h"
 
 namespace win {
 
@@ -153,24 +154,7 @@ LRESULT Application::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CALLBACK Application::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    auto* self = static_cast<Application*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-    self->handle_ = hwnd;
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<Application*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (!self || msg == WM_NCCREATE) return DefWindowProcA(hwnd, msg, wParam, lParam);
-  if (msg == WM_NCDESTROY) {
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-    self->handle_ = nullptr;
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
-  }
-  try {
-    return self->HandleMessage(msg, wParam, lParam);
-  } catch (...) {
-    self->HandleException();
-    return 0;
-  }
+  return RouteMessage(hwnd, msg, wParam, lParam, &Application::handle_, &Application::HandleMessage);
 }
 
 int Application::Run(int showCommand) {

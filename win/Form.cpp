@@ -6,6 +6,7 @@
 #include "win/Application.h"
 #include "win/BitButton.h"
 #include "win/Gdi.h"
+#include "win/WindowProc.h"
 
 namespace win {
 
@@ -247,26 +248,7 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CALLBACK Form::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  Form* self;
-  if (msg == WM_NCCREATE) {
-    self = static_cast<Form*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-    self->handle_ = hwnd;
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  } else {
-    self = reinterpret_cast<Form*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  }
-  if (!self) return DefWindowProcA(hwnd, msg, wParam, lParam);
-  if (msg == WM_NCDESTROY) {
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-    self->handle_ = nullptr;
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
-  }
-  try {
-    return self->HandleMessage(msg, wParam, lParam);
-  } catch (...) {
-    App.HandleException();
-    return 0;
-  }
+  return RouteMessage(hwnd, msg, wParam, lParam, &Form::handle_, &Form::HandleMessage);
 }
 
 }  // namespace win
