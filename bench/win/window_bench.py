@@ -704,6 +704,8 @@ def main():
     ap.add_argument("--steps", type=int, default=10000, help="single Next steps timed")
     ap.add_argument("--hold", type=float, default=10.0, help="seconds Return is held at the usual repeat")
     ap.add_argument("--smoke", action="store_true", help="every part, briefly: a check that the bench runs")
+    ap.add_argument("--parts", default="startup,folder,memory,hold,steps",
+                    help="the parts to run, comma-separated (default: all)")
     a = ap.parse_args()
     if a.smoke:
         a.rounds, a.images, a.names, a.steps, a.hold = 2, 40, 300, 20, 1.0
@@ -714,7 +716,11 @@ def main():
         if not shutil.which(tool):
             sys.exit("window_bench: %s is missing: run scripts/setup.sh" % tool)
 
-    count = max(a.images, a.steps + 1)
+    parts = set(a.parts.split(","))
+    unknown = parts - {"startup", "folder", "memory", "hold", "steps"}
+    if unknown:
+        sys.exit("window_bench: no part %s" % ", ".join(sorted(unknown)))
+    count = max(a.images, a.steps + 1) if parts & {"hold", "steps"} else 2
     shutil.rmtree(a.work, ignore_errors=True)
     a.work.mkdir(parents=True)
 
@@ -724,59 +730,66 @@ def main():
         log("making the images: one of 144 entries, %d full-size sparse ones, a folder of %d names ..." %
             (count, a.names))
         full, steps = make_images(a.work, count)
-        big = make_big_folder(a.work, full, a.names)
+        big = make_big_folder(a.work, full, a.names) if "folder" in parts else None
         bench.start()
-        startup = measure_startup(bench, full, a.rounds)
-        folder = measure_big_folder(bench, full, big, a.rounds)
-        mem144, mem_min = measure_memory_144(bench, full)
-        held, mem_before, mem_after = measure_hold(bench, steps, count, a.hold)
-        single = measure_steps(bench, steps, a.steps)
+        startup = measure_startup(bench, full, a.rounds) if "startup" in parts else None
+        folder = measure_big_folder(bench, full, big, a.rounds) if "folder" in parts else None
+        mem144, mem_min = measure_memory_144(bench, full) if "memory" in parts else (None, None)
+        held, mem_before, mem_after = (measure_hold(bench, steps, count, a.hold) if "hold" in parts
+                                       else (None, None, None))
+        single = measure_steps(bench, steps, a.steps) if "steps" in parts else None
     finally:
         bench.close()
         shutil.rmtree(a.work, ignore_errors=True)
 
     size = a.viewer.stat().st_size
-    p_med, b_med = median(startup["painted"]), median(startup["minimal"])
     log("\n================ summary ================")
-    log("start-up, from just before the process starts to the last drawing in the window before %d ms of quiet"
-        " (X DAMAGE); medians of %d, alternating, in one Wine session:" % (PAINT_QUIET_MS, a.rounds))
-    log("  Sektorskop.exe, 144-entry image painted: %s ms" % spread(startup["painted"]))
-    log("    (its window mapped: %.1f ms, caption set: %.1f ms; paints after the map: %s)" %
-        (median(startup["mapped"]), median(startup["caption"]),
-         " ".join(str(n) for n in startup["paints"])))
-    log("  minimal Win32 window painted:            %s ms" % spread(startup["minimal"]))
-    log("  ratio painted / minimal painted: %.2f (target <= 1.20); per round pairs: %s" %
-        (p_med / b_med, spread([v / m for v, m in zip(startup["painted"], startup["minimal"])])))
-    one, many, bare = median(folder["one"]), median(folder["many"]), median(folder["bare"])
-    log("start-up in a folder of %d images, same end point: %s ms; image alone in its folder: %s ms;" %
-        (folder["names"], spread(folder["many"]), spread(folder["one"])))
-    log("  bare enumeration of the large folder: %s ms" % spread(folder["bare"]))
-    log("  ratio large / (alone + bare enumeration): %.2f (target <= 1.15)" % (many / (one + bare)))
-    (vs, vw), (ms, mw) = mem144, mem_min
-    log("memory (VmHWM of the Wine process = Windows' peak working set):")
-    log("  Sektorskop.exe showing 144 entries: peak %.1f MiB (Windows: %.1f MiB), now %.1f MiB" %
-        (mb(vs["VmHWM"]), mb(vw.get("peak_working_set", 0)), mb(vs["VmRSS"])))
-    log("  minimal Win32 window:               peak %.1f MiB (Windows: %.1f MiB)" %
-        (mb(ms["VmHWM"]), mb(mw.get("peak_working_set", 0))))
-    log("  %d-image folder: peak %.1f MiB at its first image, %.1f MiB after stepping through it" %
-        (count, mb(mem_before[0]["VmHWM"]), mb(mem_after[0]["VmHWM"])))
+    if startup:
+        p_med, b_med = median(startup["painted"]), median(startup["minimal"])
+        log("start-up, from just before the process starts to the last drawing in the window before %d ms of quiet"
+            " (X DAMAGE); medians of %d, alternating, in one Wine session:" % (PAINT_QUIET_MS, a.rounds))
+        log("  Sektorskop.exe, 144-entry image painted: %s ms" % spread(startup["painted"]))
+        log("    (its window mapped: %.1f ms, caption set: %.1f ms; paints after the map: %s)" %
+            (median(startup["mapped"]), median(startup["caption"]),
+             " ".join(str(n) for n in startup["paints"])))
+        log("  minimal Win32 window painted:            %s ms" % spread(startup["minimal"]))
+        log("  ratio painted / minimal painted: %.2f (target <= 1.20); per round pairs: %s" %
+            (p_med / b_med, spread([v / m for v, m in zip(startup["painted"], startup["minimal"])])))
+    if folder:
+        one, many, bare = median(folder["one"]), median(folder["many"]), median(folder["bare"])
+        log("start-up in a folder of %d images, same end point: %s ms; image alone in its folder: %s ms;" %
+            (folder["names"], spread(folder["many"]), spread(folder["one"])))
+        log("  bare enumeration of the large folder: %s ms" % spread(folder["bare"]))
+        log("  ratio large / (alone + bare enumeration): %.2f (target <= 1.15)" % (many / (one + bare)))
+    if mem144:
+        (vs, vw), (ms, mw) = mem144, mem_min
+        log("memory (VmHWM of the Wine process = Windows' peak working set):")
+        log("  Sektorskop.exe showing 144 entries: peak %.1f MiB (Windows: %.1f MiB), now %.1f MiB" %
+            (mb(vs["VmHWM"]), mb(vw.get("peak_working_set", 0)), mb(vs["VmRSS"])))
+        log("  minimal Win32 window:               peak %.1f MiB (Windows: %.1f MiB)" %
+            (mb(ms["VmHWM"]), mb(mw.get("peak_working_set", 0))))
+    if held:
+        log("  %d-image folder: peak %.1f MiB at its first image, %.1f MiB after stepping through it" %
+            (count, mb(mem_before[0]["VmHWM"]), mb(mem_after[0]["VmHWM"])))
     log("exe size: %d bytes = %.0f KB (target <= 512 KB)" % (size, size / 1024))
-    log("Next held down over %d full-size images (%s):" % (count, "every step one image, in order" if all(
-        r["consecutive"] for r in held["runs"].values()) else "STEPS SKIPPED OR REPEATED"))
-    names = {"usual": "usual repeat, %gs" % a.hold, "fast": "fast repeat (500/s)",
-             "through": "on through (%d/s)" % (1000 // max(1, held["through_interval"])), "end": "usual, to the end"}
-    for key, r in held["runs"].items():
-        log("  %-22s %5d presses, %5d steps while held (%5.1f/s); after key up %3d steps, %d windows, "
-            "settled after %4.0f ms" % (names[key] + ":", r["presses"], r["during"], r["rate"], r["after"],
-                                         r["maps_after"], r["settled_ms"]))
-    log("  ended on the last image with its list: %s; message boxes from left-over presses: %d" %
-        ("yes" if held["at_end"] else "NO", held["left_over"]))
-    v, y = single["viewer"], single["yardstick"]
-    q = lambda xs: statistics.quantiles(xs, n=10, method="inclusive")[-1] if len(xs) > 1 else xs[0]
-    log("one Next at a time, key press to the last drawing in the list, %d steps:" % a.steps)
-    log("  Sektorskop.exe: median %.2f ms, p90 %.2f ms" % (median(v), q(v)))
-    log("  yardstick (ShowImage + one list repaint): median %.2f ms, p90 %.2f ms" % (median(y), q(y)))
-    log("  ratio: median %.2f, p90 %.2f (target <= 1.00)" % (median(v) / median(y), q(v) / q(y)))
+    if held:
+        log("Next held down over %d full-size images (%s):" % (count, "every step one image, in order" if all(
+            r["consecutive"] for r in held["runs"].values()) else "STEPS SKIPPED OR REPEATED"))
+        names = {"usual": "usual repeat, %gs" % a.hold, "fast": "fast repeat (500/s)",
+                 "through": "on through (%d/s)" % (1000 // max(1, held["through_interval"])), "end": "usual, to the end"}
+        for key, r in held["runs"].items():
+            log("  %-22s %5d presses, %5d steps while held (%5.1f/s); after key up %3d steps, %d windows, "
+                "settled after %4.0f ms" % (names[key] + ":", r["presses"], r["during"], r["rate"], r["after"],
+                                             r["maps_after"], r["settled_ms"]))
+        log("  ended on the last image with its list: %s; message boxes from left-over presses: %d" %
+            ("yes" if held["at_end"] else "NO", held["left_over"]))
+    if single:
+        v, y = single["viewer"], single["yardstick"]
+        q = lambda xs: statistics.quantiles(xs, n=10, method="inclusive")[-1] if len(xs) > 1 else xs[0]
+        log("one Next at a time, key press to the last drawing in the list, %d steps:" % a.steps)
+        log("  Sektorskop.exe: median %.2f ms, p90 %.2f ms" % (median(v), q(v)))
+        log("  yardstick (ShowImage + one list repaint): median %.2f ms, p90 %.2f ms" % (median(y), q(y)))
+        log("  ratio: median %.2f, p90 %.2f (target <= 1.00)" % (median(v) / median(y), q(v) / q(y)))
 
 
 if __name__ == "__main__":
