@@ -1,7 +1,11 @@
 #include "browse/Browse.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <utility>
 
 #include "image/ShowImage.h"
@@ -20,6 +24,18 @@ ImageNameList& Names() {
   if (!ImageNames) ImageNames = std::make_unique<ImageNameList>();
   return *ImageNames;
 }
+
+// The listing of the image's folder that start-up makes beside the window:
+// in a large folder it takes far longer than the window and its image.
+struct StartListing {
+  ImageNameList names;
+  std::ptrdiff_t position = -1;  // of CurrentName
+  std::exception_ptr error;
+};
+// Shared with the thread that makes it, which may outlive the GUI thread's
+// hold on it when the program ends first.
+std::shared_ptr<StartListing> pendingListing;
+std::function<void()> waitForListing;
 
 void RefillImageNames(BrowsePlatform& platform, const std::string& pattern) {
   Names().Clear();
@@ -92,8 +108,72 @@ std::vector<std::string> SplitCommandLine(std::string_view raw) {
   return params;
 }
 
+namespace {
+// The names of the current directory that match the pattern, each with its
+// sort key. In a large folder both the listing and the keys take long: where
+// the platform has a thread to spare, the keys of each batch of names are
+// made on it while the next batch is listed.
+std::vector<ImageNameList::KeyedName> ListWithKeys(BrowsePlatform& platform, const std::string& pattern) {
+  std::vector<ImageNameList::KeyedName> keyed;
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::deque<std::vector<std::string>> batches;
+  bool listed = false;
+  std::exception_ptr keyError;
+  const auto makeKeys = [&] {
+    try {
+      for (;;) {
+        std::unique_lock<std::mutex> lock(mutex);
+        arrived.wait(lock, [&] { return listed || !batches.empty(); });
+        if (batches.empty()) return;
+        std::vector<std::string> batch = std::move(batches.front());
+        batches.pop_front();
+        lock.unlock();
+        for (std::string& name : batch) {
+          std::string key = platform.SortKey(name);
+          keyed.push_back({std::move(key), std::move(name)});
+        }
+      }
+    } catch (...) {
+      keyError = std::current_exception();
+    }
+  };
+  const std::function<void()> waitForKeys = platform.RunBeside(makeKeys);
+  if (!waitForKeys) {  // one thread: the keys after the listing
+    for (std::string& name : platform.FindFiles(pattern)) {
+      std::string key = platform.SortKey(name);
+      keyed.push_back({std::move(key), std::move(name)});
+    }
+    return keyed;
+  }
+  const auto endListing = [&] {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      listed = true;
+    }
+    arrived.notify_one();
+    waitForKeys();
+  };
+  try {
+    platform.FindFilesInBatches(pattern, [&](std::vector<std::string>&& batch) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        batches.push_back(std::move(batch));
+      }
+      arrived.notify_one();
+    });
+  } catch (...) {
+    endListing();
+    throw;
+  }
+  endListing();
+  if (keyError) std::rethrow_exception(keyError);
+  return keyed;
+}
+}  // namespace
+
 void FillImageNames(BrowsePlatform& platform, const std::string& pattern) {
-  Names().AddAll(platform.FindFiles(pattern), KeyOf(platform));
+  Names().AddAllKeyed(ListWithKeys(platform, pattern));
 }
 
 namespace {
@@ -155,6 +235,12 @@ CommandLineImage EnterImageFolder(BrowsePlatform& platform, const std::vector<st
 
 
 void FormShow(BrowsePlatform& platform, const std::vector<std::string>& params) {
+  if (pendingListing) {  // a start before this one: its listing is of no use now
+    try {
+      FinishStartListing();
+    } catch (...) {
+    }
+  }
   ImageNames = std::make_unique<ImageNameList>();
   CurrentIndex = 0;
 
@@ -174,10 +260,38 @@ void FormShow(BrowsePlatform& platform, const std::vector<std::string>& params) 
     FillImageNames(platform, "*.d64");
     throw;
   }
-  FillImageNames(platform, "*.d64");
   CurrentName = image.name;
-  LookUpCurrentName(platform);
+  auto listing = std::make_shared<StartListing>();
+  pendingListing = listing;
+  const auto listFolder = [listing, &platform, name = image.name] {
+    try {
+      listing->names.AddAllKeyed(ListWithKeys(platform, "*.d64"));
+      listing->position = listing->names.Find(name, KeyOf(platform));
+    } catch (...) {
+      listing->error = std::current_exception();
+    }
+  };
+  waitForListing = platform.RunBeside(listFolder);
+  if (!waitForListing) {
+    listFolder();
+    FinishStartListing();
+  }
   ShowImage(platform.Surface(), image.path);
+}
+
+void FinishStartListing() {
+  if (!pendingListing) return;
+  const std::shared_ptr<StartListing> listing = std::move(pendingListing);
+  const std::function<void()> wait = std::move(waitForListing);
+  pendingListing.reset();
+  waitForListing = nullptr;
+  if (wait) wait();
+  if (listing->error) {
+    CurrentIndex = NotListed;  // the list stays empty
+    std::rethrow_exception(listing->error);
+  }
+  Names() = std::move(listing->names);
+  CurrentIndex = listing->position < 0 ? NotListed : static_cast<ImageIndex>(listing->position);
 }
 
 namespace {
@@ -196,6 +310,7 @@ void OpenChosenImage(BrowsePlatform& platform, const std::string& chosen) {
 }  // namespace
 
 void BitBtn2Click(BrowsePlatform& platform) {
+  FinishStartListing();  // the dialog moves the current directory
   CurrentName.clear();
   std::string chosen;
   if (!platform.ExecuteOpenDialog(chosen)) return;
@@ -203,6 +318,7 @@ void BitBtn2Click(BrowsePlatform& platform) {
 }
 
 void BitBtn1Click(BrowsePlatform& platform) {
+  FinishStartListing();
   // Compared as signed values wide enough for every count and for NotListed,
   // so an empty list or an unlisted image gives the notice, never a wrap.
   const auto last = static_cast<std::int64_t>(Names().Count()) - 1;
@@ -215,6 +331,7 @@ void BitBtn1Click(BrowsePlatform& platform) {
 }
 
 void BitBtn3Click(BrowsePlatform& platform) {
+  FinishStartListing();
   const std::size_t count = Names().Count();
   if (CurrentIndex >= count) {
     // The shown image is not in the list (or the list is empty): step back
@@ -234,6 +351,7 @@ void BitBtn3Click(BrowsePlatform& platform) {
 }
 
 void OpenDroppedFile(BrowsePlatform& platform, const std::string& path) {
+  FinishStartListing();
   if (!platform.IsFolder(path)) {
     OpenChosenImage(platform, path);
     return;
@@ -243,7 +361,7 @@ void OpenDroppedFile(BrowsePlatform& platform, const std::string& path) {
   const std::string before = platform.CurrentDirectory();
   platform.ChangeDirectory(FolderText(path));
   ImageNameList names;
-  names.AddAll(platform.FindFiles("*.D64"), KeyOf(platform));
+  names.AddAllKeyed(ListWithKeys(platform, "*.D64"));
   std::size_t first = 0;
   while (first < names.Count() && platform.IsFolder(names.Name(first))) ++first;
   if (first == names.Count()) {
@@ -257,6 +375,7 @@ void OpenDroppedFile(BrowsePlatform& platform, const std::string& path) {
 }
 
 void RefreshImageNames(BrowsePlatform& platform) {
+  FinishStartListing();
   // The shown image is the one at the position, or, when that lies beyond
   // the list, the one opened by name. Before any image was shown (the first
   // dialog cancelled) there is none, and the position stays.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,18 @@ class BrowsePlatform {
   virtual void ShowNotice(const std::string& text) = 0;
   // Whether a path (or a name in the current directory) is a folder.
   virtual bool IsFolder(const std::string& /*path*/) { return false; }
+  // The names FindFiles gives, handed to `each` a batch at a time while the
+  // listing goes on. By default all in one batch.
+  virtual void FindFilesInBatches(const std::string& pattern,
+                                  const std::function<void(std::vector<std::string>&&)>& each) {
+    each(FindFiles(pattern));
+  }
+  // Starts `work` on a thread of its own, beside the calling one, and returns
+  // what waits for it to end; gives nothing, and runs nothing, when there is
+  // no such thread (the default). FindFilesInBatches and SortKey may then be
+  // called from more than one thread, while the GUI thread reads images but
+  // lists nothing and stays in the current directory.
+  virtual std::function<void()> RunBeside(const std::function<void()>& /*work*/) { return {}; }
 };
 
 // Position of the shown image in ImageNames. Wider than 16 bits so that a
@@ -49,8 +62,13 @@ std::vector<std::string> SplitCommandLine(std::string_view raw);
 void FillImageNames(BrowsePlatform& platform, const std::string& pattern);
 
 // The main window's first show: lists the folder and opens the first image.
-// params are SplitCommandLine's result.
+// params are SplitCommandLine's result. The image's folder is listed beside
+// the window (BrowsePlatform::RunBeside) while its image is shown; the
+// commands below wait for that listing before they go on.
 void FormShow(BrowsePlatform& platform, const std::vector<std::string>& params);
+// Waits for the listing that start-up left running, if any, and puts it in
+// place: ImageNames and CurrentIndex are then those of the image's folder.
+void FinishStartListing();
 void BitBtn2Click(BrowsePlatform& platform);  // Open
 void BitBtn1Click(BrowsePlatform& platform);  // Next
 void BitBtn3Click(BrowsePlatform& platform);  // Back

@@ -33,6 +33,11 @@ void ImageNameList::AddAll(std::vector<std::string> names, const KeyFunction& ke
     std::string k = key(name);
     added.push_back(Entry{std::move(k), std::move(name)});
   }
+  AddAllKeyed(std::move(added));
+}
+
+void ImageNameList::AddAllKeyed(std::vector<KeyedName> added) {
+  if (added.empty()) return;
 
   // Sort positions rather than the entries themselves: moving a number is
   // cheaper than moving two strings. Equal keys stay in the order they came,

@@ -2,7 +2,9 @@
 // sorted; listing a folder named by its path.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,10 @@
 // read-only entries and folders too; only "." and ".." are left out. The
 // match is the platform's own. A folder that cannot be listed gives no names.
 std::vector<std::string> FindFiles(const std::string& pattern);
+// The same names, handed to `each` a batch of up to `batch` names at a time
+// while the listing goes on.
+using NameBatch = std::function<void(std::vector<std::string>&&)>;
+void FindFilesInBatches(const std::string& pattern, std::size_t batch, const NameBatch& each);
 
 // A key whose byte order (as unsigned bytes) is the user locale's order of
 // names without regard to case; names that differ only in case have equal

@@ -39,16 +39,33 @@ bool Matches(std::string_view pattern, std::string_view name) {
 }
 }  // namespace
 
-std::vector<std::string> FindFiles(const std::string& pattern) {
+void FindFilesInBatches(const std::string& pattern, std::size_t batch, const NameBatch& each) {
   std::vector<std::string> names;
   DIR* dir = opendir(".");
-  if (!dir) return names;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (Matches(pattern, name)) names.emplace_back(name);
+  if (!dir) return;
+  try {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      if (Matches(pattern, name)) {
+        names.emplace_back(name);
+        if (names.size() >= batch) {
+          each(std::move(names));
+          names.clear();
+        }
+      }
+    }
+  } catch (...) {
+    closedir(dir);
+    throw;
   }
   closedir(dir);
+  if (!names.empty()) each(std::move(names));
+}
+
+std::vector<std::string> FindFiles(const std::string& pattern) {
+  std::vector<std::string> names;
+  FindFilesInBatches(pattern, static_cast<std::size_t>(-1), [&names](std::vector<std::string>&& all) { names = std::move(all); });
   return names;
 }
 

@@ -7,18 +7,34 @@
 #include "rtl/Folder.h"
 #include "rtl/Unicode.h"
 
-std::vector<std::string> FindFiles(const std::string& pattern) {
+void FindFilesInBatches(const std::string& pattern, std::size_t batch, const NameBatch& each) {
   std::vector<std::string> names;
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileExW(WidePath(pattern).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
                                  FIND_FIRST_EX_LARGE_FETCH);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    const wchar_t* name = data.cFileName;
-    if (!(name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'))))
-      names.push_back(NarrowPath(name));
-  } while (FindNextFileW(find, &data));
+  if (find == INVALID_HANDLE_VALUE) return;
+  try {
+    do {
+      const wchar_t* name = data.cFileName;
+      if (!(name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0')))) {
+        names.push_back(NarrowPath(name));
+        if (names.size() >= batch) {
+          each(std::move(names));
+          names.clear();
+        }
+      }
+    } while (FindNextFileW(find, &data));
+  } catch (...) {
+    FindClose(find);
+    throw;
+  }
   FindClose(find);
+  if (!names.empty()) each(std::move(names));
+}
+
+std::vector<std::string> FindFiles(const std::string& pattern) {
+  std::vector<std::string> names;
+  FindFilesInBatches(pattern, static_cast<std::size_t>(-1), [&names](std::vector<std::string>&& all) { names = std::move(all); });
   return names;
 }
 

@@ -4,10 +4,14 @@
 // folder it then really enters or to a listing of names only.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "browse/Browse.h"
 #include "image/ShowImage.h"
@@ -66,6 +70,58 @@ class FakePlatform : public BrowsePlatform {
   V listings;  // the folder of each listing, by the text it was entered with
 };
 
+// Runs the listing that start-up leaves beside the window on a thread of its
+// own, which starts only when someone waits for it: a command that goes on
+// without waiting never sees its result.
+class ThreadedPlatform : public FakePlatform {
+ public:
+  std::function<void()> RunBeside(const std::function<void()>& work) override {
+    auto thread = std::make_shared<std::thread>([this, work] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      opened_.wait(lock, [this] { return open_; });
+      lock.unlock();
+      work();
+    });
+    threads_.push_back(thread);
+    return [this, thread] {
+      Open();
+      thread->join();
+    };
+  }
+  V FindFiles(const std::string& pattern) override {
+    if (failListing) throw EInOutError(ioAccessDenied);
+    return FakePlatform::FindFiles(pattern);
+  }
+  // One name a batch: the keys of the first names are made while the rest
+  // is still being listed.
+  void FindFilesInBatches(const std::string& pattern, const std::function<void(V&&)>& each) override {
+    for (std::string& name : FindFiles(pattern)) each(V{std::move(name)});
+  }
+  bool ExecuteOpenDialog(std::string& chosenPath) override {
+    patterns.push_back("dialog");
+    return FakePlatform::ExecuteOpenDialog(chosenPath);
+  }
+  ~ThreadedPlatform() override {
+    Open();
+    for (auto& thread : threads_)
+      if (thread->joinable()) thread->join();
+  }
+  bool failListing = false;
+
+ private:
+  void Open() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+  std::vector<std::shared_ptr<std::thread>> threads_;
+};
+
 template <class F>
 std::string Outcome(F&& command) {
   try {
@@ -120,8 +176,9 @@ class BrowseTest : public ::testing::Test {
     fake.folders[Rooted("%\\" + rel)].real = real;
     return real;
   }
-  std::string Shown() const {
-    const std::string& caption = fake.surface.Caption;
+  std::string Shown() const { return ShownOn(fake); }
+  static std::string ShownOn(const FakePlatform& platform) {
+    const std::string& caption = platform.surface.Caption;
     if (caption.size() < 18) return "";
     std::string name = caption.substr(2, 16);
     name.erase(name.find_last_not_of('\xA0') + 1);
@@ -340,6 +397,62 @@ TEST_F(BrowseTest, NextAndBackAfterOpeningTheThirdOfFive) {
       EXPECT_EQ(Shown(), s.shown);
     }
   }
+}
+
+// Start-up shows the image without waiting for its folder's listing, which
+// every command that uses the list, the position or the current directory
+// waits for first.
+TEST_F(BrowseTest, StartListsTheImageFolderBesideTheWindow) {
+  fake.folders[Rooted("%\\three")].names = V{"c.d64", "a.d64", "b.d64", "A.D64"};  // the first "a" stays
+  Image(Rooted("%\\three\\b.d64"), "B");
+  Image("a.d64", "A");
+  Image("c.d64", "C");
+  const struct {
+    const char* what;
+    std::function<void(ThreadedPlatform&)> command;
+    V patterns;  // the listings and the dialog, in their order
+    const char* shown;
+    ImageIndex index;
+  } cases[] = {
+      {"Next", [](ThreadedPlatform& p) { BitBtn1Click(p); }, {"*.d64"}, "C", 2},
+      {"Back", [](ThreadedPlatform& p) { BitBtn3Click(p); }, {"*.d64"}, "A", 0},
+      {"Open",
+       [this](ThreadedPlatform& p) {
+         p.chosen = Rooted("%\\three\\c.d64");
+         BitBtn2Click(p);
+       },
+       {"*.d64", "dialog", "*.D64"}, "C", 2},
+      {"F5", [](ThreadedPlatform& p) { RefreshImageNames(p); }, {"*.d64", "*.D64"}, "B", 1},
+      {"drop", [this](ThreadedPlatform& p) { OpenDroppedFile(p, Rooted("%\\three\\a.d64")); },
+       {"*.d64", "*.D64"}, "A", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ThreadedPlatform platform;
+    platform.folders = fake.folders;
+    ASSERT_EQ(Outcome([&] { FormShow(platform, {"sk.exe", Rooted("%\\three\\b.d64")}); }), "");
+    EXPECT_EQ(ShownOn(platform), "B");
+    EXPECT_EQ(platform.patterns, V{});  // not listed yet
+    EXPECT_EQ(Listed(), V{});
+    EXPECT_EQ(Outcome([&] { c.command(platform); }), "");
+    EXPECT_EQ(platform.patterns, c.patterns);
+    EXPECT_EQ(Listed(), (V{"a.d64", "b.d64", "c.d64"}));
+    EXPECT_EQ(CurrentIndex, c.index);
+    EXPECT_EQ(ShownOn(platform), c.shown);
+  }
+
+  // A listing that fails is reported by the command that waits for it; the
+  // list then stays empty.
+  ThreadedPlatform platform;
+  platform.folders = fake.folders;
+  platform.failListing = true;
+  FormShow(platform, {"sk.exe", Rooted("%\\three\\b.d64")});
+  EXPECT_EQ(ShownOn(platform), "B");
+  EXPECT_EQ(Outcome([&] { BitBtn1Click(platform); }), EInOutError(ioAccessDenied).what());
+  BitBtn1Click(platform);
+  BitBtn3Click(platform);
+  EXPECT_EQ(platform.notices, (V{LastImageNotice, FirstImageNotice}));
+  EXPECT_EQ(ShownOn(platform), "B");
 }
 
 TEST_F(BrowseTest, OneImageIsNeverReadAgain) {

@@ -157,6 +157,14 @@ TEST_F(FolderListing, ListsMatchingEntriesOfEveryKindInNameOrder) {
 #endif
     EXPECT_EQ(Names(list), expected);
 
+    // In batches: the same names in the same order, two at most at a time.
+    V batched;
+    FindFilesInBatches(pattern, 2, [&batched](V&& batch) {
+      EXPECT_TRUE(!batch.empty() && batch.size() <= 2) << batch.size();
+      batched.insert(batched.end(), batch.begin(), batch.end());
+    });
+    EXPECT_EQ(batched, found);
+
     // Listing again, and adding a name in other case, adds nothing.
     list.AddAll(FindFiles(pattern), NameSortKey);
     list.Add("A.D64", NameSortKey);

@@ -11,6 +11,7 @@
 #include "ui/Unit2.h"
 #include "win/Application.h"
 #include "win/Clipboard.h"
+#include "win/Thread.h"
 #include "win/MessageDialog.h"
 #include "win/SystemFunction.h"
 
@@ -135,6 +136,11 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 std::vector<std::string> TForm1::FindFiles(const std::string& pattern) { return ::FindFiles(pattern); }
 
+void TForm1::FindFilesInBatches(const std::string& pattern,
+                                const std::function<void(std::vector<std::string>&&)>& each) {
+  ::FindFilesInBatches(pattern, 2048, each);
+}
+
 void TForm1::ChangeDirectory(const std::string& dir) { ::ChangeDirectory(dir); }
 
 std::string TForm1::CurrentDirectory() { return ::CurrentDirectory(); }
@@ -150,6 +156,10 @@ void TForm1::SetCaption(const std::string& text) {
 }
 
 std::string TForm1::SortKey(const std::string& name) { return NameSortKey(name); }
+
+// The folder listing and the sort keys use nothing of the window: they may
+// run on a thread of their own.
+std::function<void()> TForm1::RunBeside(const std::function<void()>& work) { return win::RunOnThread(work); }
 
 bool TForm1::ExecuteOpenDialog(std::string& chosenPath) {
   // The dialog moves the current directory into the folders the user looks

@@ -36,12 +36,15 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   // BrowsePlatform
   ViewerSurface& Surface() override { return *this; }
   std::vector<std::string> FindFiles(const std::string& pattern) override;
+  void FindFilesInBatches(const std::string& pattern,
+                          const std::function<void(std::vector<std::string>&&)>& each) override;
   void ChangeDirectory(const std::string& dir) override;
   std::string CurrentDirectory() override;
   std::string SortKey(const std::string& name) override;
   bool ExecuteOpenDialog(std::string& chosenPath) override;
   void ShowNotice(const std::string& text) override;
   bool IsFolder(const std::string& path) override;
+  std::function<void()> RunBeside(const std::function<void()>& work) override;
 
   // Event handlers.
   void FormShow();

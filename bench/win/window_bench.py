@@ -136,15 +136,19 @@ def varied_names(count, seed=1541):
             yield name
 
 
+LAST_NAME = "zzzzzzzzzzzzzzzzzzzz.d64"   # after every varied name
+
+
 def make_big_folder(work, image, count):
     """A folder of count images of varied names, all empty but the one given
-    (copied in): only its list costs."""
+    (copied in, and once more as the last name): only its list costs."""
     big = work / "big"
     big.mkdir(parents=True)
-    for name in varied_names(count - 1):
+    for name in varied_names(count - 2):
         if name.lower() != image.name.lower():
             (big / name).touch()
     shutil.copy(image, big / image.name)
+    shutil.copy(image, big / LAST_NAME)
     return big
 
 
@@ -252,6 +256,7 @@ class Program:
         for line in self.proc.stdout:
             kind, _, rest = line.rstrip("\n").partition(" ")
             if kind == "start":
+                self.t0 = int(rest.split()[0])
                 self.pid = int(rest.split()[1])
             elif kind == "map" and self.map_ms is None:
                 self.map_ms = float(rest.split()[0])
@@ -445,14 +450,15 @@ def measure_startup(bench, image, rounds):
 
 
 def measure_big_folder(bench, image, big, rounds):
-    """Start-up to the last paint with the image alone in its folder and with
-    it in a folder of many images, and the bare enumeration of that folder
-    (FindFirstFileExW/FindNextFileW, timed inside the process) in the same
-    Wine session."""
+    """Start-up with the image alone in its folder and with it in a folder of
+    many images, in the same Wine session: to the last paint, and until Next
+    can go on (the list is ready). The bare enumeration of the large folder
+    (FindFirstFileExW/FindNextFileW, timed inside the process) too."""
     names = sum(1 for _ in big.iterdir())
     log("\n== 1b. start-up in a folder of %d images: %d rounds each, alternating ==" % (names, rounds))
     one_image = [winpath(image)]
     big_image = [winpath(big / image.name)]
+    big_last = [winpath(big / LAST_NAME)]
 
     def start(args, cwd):
         p = bench.launch(bench.a.viewer, args, "BENCH 144", cwd, paint=True)
@@ -460,21 +466,46 @@ def measure_big_folder(bench, image, big, rounds):
         time.sleep(0.3)
         return p.painted_ms
 
+    def ready(args, cwd):
+        """From just before the process starts until the notice that Next
+        gives on the last image maps: Next waits for the folder's list. The
+        key goes in as soon as the caption shows and a watch of the window
+        has started, through one xdotool."""
+        p = bench.launch(bench.a.viewer, args, "BENCH 144", cwd)
+        watch = bench.watch(p.xid)          # and every other window mapped
+        try:
+            bench.xdo("mousemove", "--window", p.xid, "40", "8", "windowfocus", p.xid, "key", "Return")
+            deadline = time.monotonic() + 60
+            maps = []
+            while not maps and time.monotonic() < deadline:
+                maps = [ns for kind, ns, text in watch.snapshot()
+                        if kind == "map" and ns > p.t0 and text.endswith(" Information")]
+                time.sleep(0.005)
+            if not maps:
+                raise RuntimeError("no notice after Next on the last image")
+            return (maps[0] - p.t0) / 1e6
+        finally:
+            watch.stop()
+            p.kill()
+            time.sleep(0.3)
+
     start(one_image, image.parent)
     start(big_image, big)
-    one, many = [], []
+    ready(one_image, image.parent)
+    ready(big_last, big)
+    one, many, one_ready, many_ready = [], [], [], []
     for r in range(rounds):
-        if r % 2 == 0:
-            one.append(start(one_image, image.parent))
-            many.append(start(big_image, big))
-        else:
-            many.append(start(big_image, big))
-            one.append(start(one_image, image.parent))
-        log("  round %2d: one image %7.1f ms, %d images %7.1f ms" % (r + 1, one[-1], names, many[-1]))
+        pairs = [(one, start, one_image, image.parent), (many, start, big_image, big),
+                 (one_ready, ready, one_image, image.parent), (many_ready, ready, big_last, big)]
+        for out, f, args, cwd in (pairs if r % 2 == 0 else pairs[::-1]):
+            out.append(f(args, cwd))
+        log("  round %2d: painted: one image %7.1f ms, %d images %7.1f ms; Next ready: %7.1f ms, %7.1f ms" %
+            (r + 1, one[-1], names, many[-1], one_ready[-1], many_ready[-1]))
     out = bench.run(["wine", bench.a.fill, winpath(big), str(max(rounds, 5))], timeout=600)
     log("  " + out.strip())
     bare = [float(x) for x in re.search(r"bare rounds: ([\d. ]+)", out).group(1).split()]
-    return {"one": one, "many": many, "bare": bare, "names": names}
+    return {"one": one, "many": many, "one_ready": one_ready, "many_ready": many_ready, "bare": bare,
+            "names": names}
 
 
 def measure_memory_144(bench, image):
@@ -761,6 +792,10 @@ def main():
             (folder["names"], spread(folder["many"]), spread(folder["one"])))
         log("  bare enumeration of the large folder: %s ms" % spread(folder["bare"]))
         log("  ratio large / (alone + bare enumeration): %.2f (target <= 1.15)" % (many / (one + bare)))
+        one_r, many_r = median(folder["one_ready"]), median(folder["many_ready"])
+        log("  until Next can go on (the notice on the last image maps): large folder %s ms; alone %s ms" %
+            (spread(folder["many_ready"]), spread(folder["one_ready"])))
+        log("  ratio large / (alone + bare enumeration): %.2f (target <= 1.15)" % (many_r / (one_r + bare)))
     if mem144:
         (vs, vw), (ms, mw) = mem144, mem_min
         log("memory (VmHWM of the Wine process = Windows' peak working set):")
