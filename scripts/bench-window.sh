@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Measures the real Windows program under Wine, on a private Xvfb display:
-#   scripts/bench-window.sh [--rounds N] [--images N] [--names N] [--steps N] [--hold S] [--viewer EXE] [--smoke]
+#   scripts/bench-window.sh [--rounds N] [--images N] [--names N] [--steps N] [--hold S] [--viewer EXE]
+#                           [--parts startup,folder,memory,hold,steps] [--smoke]
 # 1. start-up until the window is painted (the last X DAMAGE inside it before
 #    300 ms of quiet, from just before the process starts), showing a
 #    144-entry image, against a minimal Win32 window program started the same
 #    way in the same Wine session (N rounds each, alternating; medians, spread
 #    and their ratio); the same start in a folder of --names images (default
 #    100 000, varied names) against the image alone in its folder plus the
-#    bare enumeration of the large folder;
+#    bare enumeration of the large folder, both to the last paint and until
+#    Next can go on (the notice that Next gives on the folder's last image);
 # 2. peak memory showing that image and after stepping through a folder,
 #    against the minimal program; the size of Sektorskop.exe;
 # 3. Return held down through a folder of --images full-size (sparse) images
@@ -15,7 +17,8 @@
 #    one, on to the end; steps per second, and what is left after key up;
 # 4. --steps single Next presses (default 10 000), each timed from the key
 #    press to the last drawing in the list, against a yardstick program that
-#    does one ShowImage and one list repaint per press (median and p90).
+#    does one ShowImage and one list repaint per press (median and p90), in
+#    blocks that take turns.
 # Builds build/wbench-win (Release, as scripts/run.sh) and the helpers in
 # bench/win; --viewer measures another build of the program instead. The
 # generated images are removed at the end. Takes about 20 minutes; --smoke

@@ -4,7 +4,8 @@
 // once, at once; the caption is the image's, so that a watcher sees the step.
 // Timed from outside like the viewer, it is the bare cost of one ShowImage
 // plus one list repaint on the same Wine and X server.
-//   step_yardstick     in the folder of the images (listed once, in name order)
+//   step_yardstick [FIRST]   in the folder of the images (listed once, in name
+//                            order); starts at the image named FIRST, or at the first
 #include <windows.h>
 
 #include <algorithm>
@@ -66,9 +67,12 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
   names = FindFiles("*.d64");
   std::sort(names.begin(), names.end());
+  if (commandLine && *commandLine)
+    next = static_cast<std::size_t>(std::lower_bound(names.begin(), names.end(), std::string(commandLine)) -
+                                    names.begin());
 
   WNDCLASSA wc{};
   wc.lpfnWndProc = WindowProc;

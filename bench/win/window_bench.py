@@ -687,30 +687,39 @@ def measure_hold(bench, steps, count, usual_s):
 def measure_steps(bench, steps, count):
     """Next, one press at a time: from the key press (XTEST) to the last
     drawing in the list, for the viewer and for the yardstick (ShowImage and
-    one list repaint, nothing else), each over count steps from the first image."""
-    log("\n== 4. one Next at a time: key press to list painted, %d steps each ==" % count)
-    first = steps / "img00001.d64"
-    out = {}
+    one list repaint, nothing else), count steps each, in blocks that take
+    turns (each program started afresh at the block's first image), so that
+    both meet the same changes of the machine's load."""
+    blocks = max(1, min(6, count // 250))
+    log("\n== 4. one Next at a time: key press to list painted, %d steps each, in %d blocks taking turns ==" %
+        (count, blocks))
+    out = {"viewer": [], "yardstick": []}
     area = None
-    for name, exe, args, match in (("viewer", bench.a.viewer, [winpath(first)], "STEP 00001"),
-                                   ("yardstick", bench.a.yardstick, [], "STEP 00001")):
-        p = bench.launch(exe, args, match, steps)
-        time.sleep(0.5)
-        if area is None:
-            # The list's place on the screen; the yardstick's window is laid out the same.
-            # The list fills the top of the client area: 273 x 257 pixels at 96 dpi.
-            main = bench.probe()["main"]
-            x0, y0 = main["origin"]
-            area = (x0, y0, main["list"]["outer_width"], 257)
-        p.focus()
-        res = bench.run([bench.a.xwatch, "steps", p.xid, "--count", count, "--area", *area], timeout=3600)
-        times = [float(line.split()[3]) for line in res.splitlines() if line.startswith("step ")]
-        last = res.splitlines()[-1] if res else ""
-        if len(times) != count or "STEP %05d" % (count + 1) not in last:
-            raise RuntimeError("%s: %d of %d steps, the last %r" % (name, len(times), count, last))
-        out[name] = times
-        log("  %-9s %s ms" % (name + ":", spread(times)))
-        p.close()
+    done = 0
+    for b in range(blocks):
+        size = (count - done) // (blocks - b)
+        first = "img%05d.d64" % (done + 1)
+        for name, exe, args in (("viewer", bench.a.viewer, [winpath(steps / first)]),
+                                ("yardstick", bench.a.yardstick, [first])):
+            p = bench.launch(exe, args, "STEP %05d" % (done + 1), steps)
+            time.sleep(0.5)
+            if area is None:
+                # The list's place on the screen; the yardstick's window is laid out the same.
+                # The list fills the top of the client area: 273 x 257 pixels at 96 dpi.
+                main = bench.probe()["main"]
+                x0, y0 = main["origin"]
+                area = (x0, y0, main["list"]["outer_width"], 257)
+            p.focus()
+            res = bench.run([bench.a.xwatch, "steps", p.xid, "--count", size, "--area", *area], timeout=3600)
+            times = [float(line.split()[3]) for line in res.splitlines() if line.startswith("step ")]
+            last = res.splitlines()[-1] if res else ""
+            if len(times) != size or "STEP %05d" % (done + size + 1) not in last:
+                raise RuntimeError("%s: %d of %d steps, the last %r" % (name, len(times), size, last))
+            out[name] += times
+            p.close()
+        done += size
+        log("  block %d: viewer %s ms; yardstick %s ms" %
+            (b + 1, spread(out["viewer"][-size:]), spread(out["yardstick"][-size:])))
     return out
 
 
