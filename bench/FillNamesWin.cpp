@@ -1,5 +1,6 @@
-// FillImageNames with the real folder listing and locale sort keys, against
-// the bare enumeration of the same folder, on Windows (run under Wine here).
+// FillImageNames as the viewer runs it (the real folder listing, the locale
+// sort keys made on a second thread while the listing goes on), against the
+// bare enumeration of the same folder, on Windows (run under Wine here).
 //   fill_names_bench FOLDER [ROUNDS]
 // Prints the names, the median milliseconds of each and their ratio, each
 // one's spread, and a line of every round's milliseconds of each.
@@ -13,6 +14,7 @@
 #include "browse/Browse.h"
 #include "rtl/FileIO.h"
 #include "rtl/Folder.h"
+#include "win/Thread.h"
 
 namespace {
 
@@ -20,6 +22,11 @@ class ListingOnly : public BrowsePlatform {
  public:
   ViewerSurface& Surface() override { std::abort(); }
   std::vector<std::string> FindFiles(const std::string& pattern) override { return ::FindFiles(pattern); }
+  void FindFilesInBatches(const std::string& pattern,
+                          const std::function<void(std::vector<std::string>&&)>& each) override {
+    ::FindFilesInBatches(pattern, NamesPerBatch, each);
+  }
+  std::function<void()> RunBeside(const std::function<void()>& work) override { return win::RunOnThread(work); }
   void ChangeDirectory(const std::string& dir) override { ::ChangeDirectory(dir); }
   std::string CurrentDirectory() override { return ::CurrentDirectory(); }
   std::string SortKey(const std::string& name) override { return ::NameSortKey(name); }

@@ -112,9 +112,16 @@ namespace {
 // The names of the current directory that match the pattern, each with its
 // sort key. In a large folder both the listing and the keys take long: where
 // the platform has a thread to spare, the keys of each batch of names are
-// made on it while the next batch is listed.
+// made on it while the next batch is listed. A folder listed in one batch
+// starts no thread.
 std::vector<ImageNameList::KeyedName> ListWithKeys(BrowsePlatform& platform, const std::string& pattern) {
   std::vector<ImageNameList::KeyedName> keyed;
+  const auto addKeys = [&](std::vector<std::string>& names) {
+    for (std::string& name : names) {
+      std::string key = platform.SortKey(name);
+      keyed.push_back({std::move(key), std::move(name)});
+    }
+  };
   std::mutex mutex;
   std::condition_variable arrived;
   std::deque<std::vector<std::string>> batches;
@@ -129,24 +136,17 @@ std::vector<ImageNameList::KeyedName> ListWithKeys(BrowsePlatform& platform, con
         std::vector<std::string> batch = std::move(batches.front());
         batches.pop_front();
         lock.unlock();
-        for (std::string& name : batch) {
-          std::string key = platform.SortKey(name);
-          keyed.push_back({std::move(key), std::move(name)});
-        }
+        addKeys(batch);
       }
     } catch (...) {
       keyError = std::current_exception();
     }
   };
-  const std::function<void()> waitForKeys = platform.RunBeside(makeKeys);
-  if (!waitForKeys) {  // one thread: the keys after the listing
-    for (std::string& name : platform.FindFiles(pattern)) {
-      std::string key = platform.SortKey(name);
-      keyed.push_back({std::move(key), std::move(name)});
-    }
-    return keyed;
-  }
+
+  std::function<void()> waitForKeys;
+  bool asked = false;  // for the thread, once a second batch comes
   const auto endListing = [&] {
+    if (!waitForKeys) return;
     {
       std::lock_guard<std::mutex> lock(mutex);
       listed = true;
@@ -156,6 +156,16 @@ std::vector<ImageNameList::KeyedName> ListWithKeys(BrowsePlatform& platform, con
   };
   try {
     platform.FindFilesInBatches(pattern, [&](std::vector<std::string>&& batch) {
+      if (!asked && !batches.empty()) {
+        asked = true;
+        waitForKeys = platform.RunBeside(makeKeys);
+      }
+      if (asked && !waitForKeys) {  // no thread: the keys here, in the listing's order
+        for (std::vector<std::string>& waiting : batches) addKeys(waiting);
+        batches.clear();
+        addKeys(batch);
+        return;
+      }
       {
         std::lock_guard<std::mutex> lock(mutex);
         batches.push_back(std::move(batch));
@@ -168,6 +178,7 @@ std::vector<ImageNameList::KeyedName> ListWithKeys(BrowsePlatform& platform, con
   }
   endListing();
   if (keyError) std::rethrow_exception(keyError);
+  for (std::vector<std::string>& batch : batches) addKeys(batch);  // the one batch, or what no thread took
   return keyed;
 }
 }  // namespace

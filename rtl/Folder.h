@@ -17,6 +17,9 @@ std::vector<std::string> FindFiles(const std::string& pattern);
 // while the listing goes on.
 using NameBatch = std::function<void(std::vector<std::string>&&)>;
 void FindFilesInBatches(const std::string& pattern, std::size_t batch, const NameBatch& each);
+// The batch the viewer lists a folder in: large enough that handing a batch
+// on costs nothing, small enough that its keys are made while the listing goes on.
+inline constexpr std::size_t NamesPerBatch = 2048;
 
 // A key whose byte order (as unsigned bytes) is the user locale's order of
 // names without regard to case; names that differ only in case have equal

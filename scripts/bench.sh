@@ -131,7 +131,7 @@ PY
 
 echo
 echo "== FillImageNames / bare enumeration, Windows build under Wine =="
-# The program's own listing: FindFirstFileExA and the locale's sort keys.
+# The program's own listing: FindFirstFileExW, and the locale's sort keys made beside it.
 winbuild=build/win
 cmake -S . -B "$winbuild" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$winbuild" -j"$(nproc)" --target fill_names_bench >/dev/null

@@ -455,6 +455,25 @@ TEST_F(BrowseTest, StartListsTheImageFolderBesideTheWindow) {
   EXPECT_EQ(ShownOn(platform), "B");
 }
 
+// Names listed in batches keep the listing's order, with a thread for the
+// keys or without one: of two names that differ only in case, the first
+// listed stays.
+TEST_F(BrowseTest, ListingInBatchesKeepsTheFirstOfEqualNames) {
+  struct Batched : FakePlatform {
+    void FindFilesInBatches(const std::string& pattern, const std::function<void(V&&)>& each) override {
+      for (std::string& name : FindFiles(pattern)) each(V{std::move(name)});
+    }
+  };
+  Batched batched;
+  ThreadedPlatform threaded;
+  for (FakePlatform* platform : {static_cast<FakePlatform*>(&batched), static_cast<FakePlatform*>(&threaded)}) {
+    platform->folders[StartFolder].names = V{"A.D64", "c.d64", "b.d64", "a.d64", "C.D64"};
+    ImageNames.reset();
+    FillImageNames(*platform, "*.d64");
+    EXPECT_EQ(Listed(), (V{"A.D64", "b.d64", "c.d64"})) << (platform == &batched ? "no thread" : "thread");
+  }
+}
+
 TEST_F(BrowseTest, OneImageIsNeverReadAgain) {
   RealFolder("one", {{"only.d64", "ONLY"}});
   fake.chosen = Rooted("%\\one\\only.d64");

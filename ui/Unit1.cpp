@@ -138,7 +138,7 @@ std::vector<std::string> TForm1::FindFiles(const std::string& pattern) { return 
 
 void TForm1::FindFilesInBatches(const std::string& pattern,
                                 const std::function<void(std::vector<std::string>&&)>& each) {
-  ::FindFilesInBatches(pattern, 2048, each);
+  ::FindFilesInBatches(pattern, NamesPerBatch, each);
 }
 
 void TForm1::ChangeDirectory(const std::string& dir) { ::ChangeDirectory(dir); }
