@@ -11,9 +11,9 @@
 #include "ui/Unit2.h"
 #include "win/Application.h"
 #include "win/Clipboard.h"
-#include "win/Thread.h"
 #include "win/MessageDialog.h"
 #include "win/SystemFunction.h"
+#include "win/Thread.h"
 
 TForm1* Form1 = nullptr;
 
