@@ -85,8 +85,8 @@ cp -- "$source_dir"/*.[dD]64 "$work/theirs/"
 # same lister linked dynamically, as cc1541 is: the start of a process that
 # loads the shared C++ runtime is most of what a one-image run costs.
 lister=$PWD/$build/tools/sektorskop-list
-clang++ -std=c++20 -O2 -I. -o "$work/sektorskop-list-dynamic" tools/sektorskop_list.cpp tools/Cp1250.cpp \
-  "$build/libsk_core.a"
+clang++ -std=c++20 -O2 -I. -o "$work/sektorskop-list-dynamic" tools/sektorskop_list.cpp \
+  "$build/tools/libsk_lister.a" "$build/libsk_core.a"
 python3 - "$rounds" "$work" "$lister" "$work/sektorskop-list-dynamic" "$PWD/$build/bench/bare_reads" <<'PY'
 import os, statistics, subprocess, sys, time
 rounds, work, lister, dynamic, bare = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]
@@ -133,7 +133,7 @@ echo
 echo "== FillImageNames / bare enumeration, Windows build under Wine =="
 # The program's own listing: FindFirstFileExW, and the locale's sort keys made beside it.
 winbuild=build/win
-cmake -S . -B "$winbuild" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$winbuild" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$winbuild" -j"$(nproc)" --target fill_names_bench >/dev/null
 # Names of mixed length, letter case and digits, as collections have them.
 for n in $counts; do
