@@ -70,8 +70,9 @@ InFile::InFile(const std::string& path) {
     close(fd);
     throw EInOutError(ioAccessDenied);
   }
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // A regular file reads the same without waiting or with it, so the flag
+  // stays: clearing it would cost two more system calls an image. A file
+  // system that still answers "try again" gets it cleared then (ReadSome).
   handle_ = reinterpret_cast<void*>(static_cast<intptr_t>(fd));
 }
 
@@ -87,6 +88,10 @@ std::size_t InFile::ReadSome(void* buffer, std::size_t n) {
     ssize_t got = read(Fd(handle_), static_cast<char*>(buffer) + total, n - total);
     if (got < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        const int flags = fcntl(Fd(handle_), F_GETFL);
+        if (flags >= 0 && (flags & O_NONBLOCK) && fcntl(Fd(handle_), F_SETFL, flags & ~O_NONBLOCK) == 0) continue;
+      }
       throw EInOutError(CodeFromErrno(errno, ""));
     }
     if (got == 0) break;
