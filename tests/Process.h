@@ -3,6 +3,7 @@
 // exit status, stdout and stderr.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,3 +15,9 @@ struct ProcessOutcome {
 // Runs `program` in the current directory. Its streams go to files in the
 // system's temporary folder, which are read back and removed.
 ProcessOutcome RunProcess(const std::string& program, const std::vector<std::string>& args, bool merged = false);
+
+// For the platform parts of RunProcess: a fresh name (without extension) in
+// the system's temporary folder for a run's stream files, and a file's whole
+// contents, read and then removed.
+std::filesystem::path StreamFileStem();
+std::string SlurpAndRemove(const std::filesystem::path& path);

@@ -3,27 +3,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 
 #include "tests/Process.h"
 
-namespace {
-std::string SlurpAndRemove(const std::filesystem::path& path) {
-  std::string text;
-  {
-    std::ifstream in(path, std::ios::binary);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
-  return text;
-}
-}  // namespace
-
 ProcessOutcome RunProcess(const std::string& program, const std::vector<std::string>& args, bool merged) {
-  const auto stem = std::filesystem::temp_directory_path() / ("sk-run-" + std::to_string(std::random_device()()));
+  const auto stem = StreamFileStem();
   const std::string outPath = stem.string() + ".out", errPath = stem.string() + ".err";
   std::vector<char*> argv;
   std::string name = program;

@@ -1,9 +1,6 @@
 #include <windows.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 
 #include "rtl/Unicode.h"
 #include "tests/Process.h"
@@ -33,17 +30,6 @@ HANDLE OpenForChild(const std::wstring& path) {
   return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
-
-std::string SlurpAndRemove(const std::filesystem::path& path) {
-  std::string text;
-  {
-    std::ifstream in(path, std::ios::binary);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
-  return text;
-}
 }  // namespace
 
 ProcessOutcome RunProcess(const std::string& program, const std::vector<std::string>& args, bool merged) {
@@ -60,7 +46,7 @@ ProcessOutcome RunProcess(const std::string& program, const std::vector<std::str
     line += L' ';
     AppendQuoted(line, WidePath(a));
   }
-  const auto stem = std::filesystem::temp_directory_path() / ("sk-run-" + std::to_string(std::random_device()()));
+  const auto stem = StreamFileStem();
   const std::filesystem::path outPath = stem.wstring() + L".out", errPath = stem.wstring() + L".err";
   HANDLE out = OpenForChild(outPath.wstring());
   HANDLE err = merged ? out : OpenForChild(errPath.wstring());

@@ -445,6 +445,27 @@ std::vector<std::uint32_t> PixelsOf(HBITMAP bitmap, int& width, int& height) {
   return pixels;
 }
 
+// The pixels a control draws of itself (through WM_PRINTCLIENT), as 0xRRGGBB,
+// with the size of its client area.
+std::vector<std::uint32_t> Printed(HWND control, int& width, int& height) {
+  const RECT client = ClientRectOf(control);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP canvas = CreateCompatibleBitmap(screen, client.right, client.bottom);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, canvas);
+  SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  std::vector<std::uint32_t> pixels = PixelsOf(canvas, width, height);
+  DeleteObject(canvas);
+  return pixels;
+}
+std::vector<std::uint32_t> Printed(HWND control) {
+  int width, height;
+  return Printed(control, width, height);
+}
+
 // Buttons draw their glyph (the right half of a two-glyph bitmap when
 // disabled) with its transparent colour left out, beside the caption on the
 // designed side.
@@ -466,20 +487,10 @@ TEST_F(Forms, ButtonsDrawTheirGlyphOnTheirSide) {
     SCOPED_TRACE(c.name);
     HWND button = Item(c.id);
     EnableWindow(button, !c.disabled);
-    const RECT client = ClientRectOf(button);
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP canvas = CreateCompatibleBitmap(screen, client.right, client.bottom);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, canvas);
-    SendMessageA(button, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    SelectObject(dc, old);
-    DeleteDC(dc);
+    int width, height, glyphWidth, glyphHeight;
+    const std::vector<std::uint32_t> drawn = Printed(button, width, height);
     EnableWindow(button, TRUE);
 
-    int width, height, glyphWidth, glyphHeight;
-    const std::vector<std::uint32_t> drawn = PixelsOf(canvas, width, height);
-    DeleteObject(canvas);
     win::Bitmap bitmap(ArtworkId(c.resource));
     const std::vector<std::uint32_t> glyph = PixelsOf(bitmap.Handle(), glyphWidth, glyphHeight);
     const int cell = glyphWidth / c.glyphs;
@@ -800,22 +811,6 @@ TEST_F(Forms, AboutBoxClosesWithOkEnterAndTheCloseBox) {
 }
 
 
-// The pixels a control draws of itself (through WM_PRINTCLIENT), as 0xRRGGBB.
-std::vector<std::uint32_t> Printed(HWND control) {
-  const RECT client = ClientRectOf(control);
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP canvas = CreateCompatibleBitmap(screen, client.right, client.bottom);
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ old = SelectObject(dc, canvas);
-  SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  int width, height;
-  std::vector<std::uint32_t> pixels = PixelsOf(canvas, width, height);
-  DeleteObject(canvas);
-  return pixels;
-}
 
 // The windows of a form go before the fonts and pictures that its controls
 // were given: while each control is destroyed, what it shows still exists.

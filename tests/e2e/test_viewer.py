@@ -583,27 +583,30 @@ class FileNames(ViewerTest):
         """Back to the first image, then Next to the last: every file once."""
         by_caption = {read_image(f.read_bytes())[0]: f for f in files}
         self.assertEqual(len(by_caption), len(files), "test images need different disk names")
-        while True:
-            self.keys(s.main, "alt+b")
-            s = self.wait_for(lambda t: t.box or t.caption != s.caption, "Back")
-            if s.box:
-                self.assertEqual(s.box, (b"Information", FIRST_NOTICE))
-                s = self.close_box(s, FIRST_NOTICE)
-                break
+        at_end = False
+        while not at_end:
+            s, at_end = self.step(s, "alt+b", FIRST_NOTICE)
         seen = []
         while True:
             image = by_caption.get(s.caption)
             self.assertIsNotNone(image, f"an image of the folder is shown: {s.summary()}")
             self.assert_shows(s, image, image.name)
             seen.append(image)
-            self.keys(s.main, "Return")
-            s = self.wait_for(lambda t: t.box or t.caption != s.caption, "Next")
-            if s.box:
-                self.assertEqual(s.box, (b"Information", LAST_NOTICE))
-                s = self.close_box(s, LAST_NOTICE)
+            s, at_end = self.step(s, "Return", LAST_NOTICE)
+            if at_end:
                 break
         self.assertEqual(sorted(seen), sorted(files))
         return s
+
+    def step(self, s, key, notice):
+        """One Back or Next by key: the state after it, and whether it gave
+        the notice of the list's end (closed again)."""
+        self.keys(s.main, key)
+        s = self.wait_for(lambda t: t.box or t.caption != s.caption, key)
+        if not s.box:
+            return s, False
+        self.assertEqual(s.box, (b"Information", notice))
+        return self.close_box(s, notice), True
 
     def test_names_by_command_line_next_back_and_open(self):
         pool = sample_images()
