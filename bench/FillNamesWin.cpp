@@ -30,6 +30,7 @@ class ListingOnly : public BrowsePlatform {
   void ChangeDirectory(const std::string& dir) override { ::ChangeDirectory(dir); }
   std::string CurrentDirectory() override { return ::CurrentDirectory(); }
   std::string SortKey(const std::string& name) override { return ::NameSortKey(name); }
+  void AppendSortKey(const std::string& name, std::string& keys) override { ::AppendNameSortKey(name, keys); }
   bool ExecuteOpenDialog(std::string&) override { return false; }
   void ShowNotice(const std::string&) override {}
 };

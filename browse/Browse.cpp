@@ -110,17 +110,14 @@ std::vector<std::string> SplitCommandLine(std::string_view raw) {
 
 namespace {
 // The names of the current directory that match the pattern, each with its
-// sort key. In a large folder both the listing and the keys take long: where
-// the platform has a thread to spare, the keys of each batch of names are
-// made on it while the next batch is listed. A folder listed in one batch
-// starts no thread.
-std::vector<ImageNameList::KeyedName> ListWithKeys(BrowsePlatform& platform, const std::string& pattern) {
-  std::vector<ImageNameList::KeyedName> keyed;
-  const auto addKeys = [&](std::vector<std::string>& names) {
-    for (std::string& name : names) {
-      std::string key = platform.SortKey(name);
-      keyed.push_back({std::move(key), std::move(name)});
-    }
+// sort key, sorted. In a large folder both the listing and the keys take
+// long: where the platform has a thread to spare, each batch of names gets
+// its keys and is sorted on it while the next batch is listed. A folder
+// listed in one batch starts no thread.
+ImageNameList::Listing ListWithKeys(BrowsePlatform& platform, const std::string& pattern) {
+  ImageNameList::Listing listing;
+  const ImageNameList::AppendKeyFunction appendKey = [&platform](const std::string& name, std::string& keys) {
+    platform.AppendSortKey(name, keys);
   };
   std::mutex mutex;
   std::condition_variable arrived;
@@ -132,12 +129,13 @@ std::vector<ImageNameList::KeyedName> ListWithKeys(BrowsePlatform& platform, con
       for (;;) {
         std::unique_lock<std::mutex> lock(mutex);
         arrived.wait(lock, [&] { return listed || !batches.empty(); });
-        if (batches.empty()) return;
+        if (batches.empty()) break;
         std::vector<std::string> batch = std::move(batches.front());
         batches.pop_front();
         lock.unlock();
-        addKeys(batch);
+        listing.AddBatch(std::move(batch), appendKey);
       }
+      listing.Finish();
     } catch (...) {
       keyError = std::current_exception();
     }
@@ -161,9 +159,9 @@ std::vector<ImageNameList::KeyedName> ListWithKeys(BrowsePlatform& platform, con
         waitForKeys = platform.RunBeside(makeKeys);
       }
       if (asked && !waitForKeys) {  // no thread: the keys here, in the listing's order
-        for (std::vector<std::string>& waiting : batches) addKeys(waiting);
+        for (std::vector<std::string>& waiting : batches) listing.AddBatch(std::move(waiting), appendKey);
         batches.clear();
-        addKeys(batch);
+        listing.AddBatch(std::move(batch), appendKey);
         return;
       }
       {
@@ -178,13 +176,13 @@ std::vector<ImageNameList::KeyedName> ListWithKeys(BrowsePlatform& platform, con
   }
   endListing();
   if (keyError) std::rethrow_exception(keyError);
-  for (std::vector<std::string>& batch : batches) addKeys(batch);  // the one batch, or what no thread took
-  return keyed;
+  for (std::vector<std::string>& batch : batches) listing.AddBatch(std::move(batch), appendKey);  // the one batch, or what no thread took
+  return listing;
 }
 }  // namespace
 
 void FillImageNames(BrowsePlatform& platform, const std::string& pattern) {
-  Names().AddAllKeyed(ListWithKeys(platform, pattern));
+  Names().AddListing(ListWithKeys(platform, pattern));
 }
 
 namespace {
@@ -276,7 +274,7 @@ void FormShow(BrowsePlatform& platform, const std::vector<std::string>& params) 
   pendingListing = listing;
   const auto listFolder = [listing, &platform, name = image.name] {
     try {
-      listing->names.AddAllKeyed(ListWithKeys(platform, "*.d64"));
+      listing->names.AddListing(ListWithKeys(platform, "*.d64"));
       listing->position = listing->names.Find(name, KeyOf(platform));
     } catch (...) {
       listing->error = std::current_exception();
@@ -372,7 +370,7 @@ void OpenDroppedFile(BrowsePlatform& platform, const std::string& path) {
   const std::string before = platform.CurrentDirectory();
   platform.ChangeDirectory(FolderText(path));
   ImageNameList names;
-  names.AddAllKeyed(ListWithKeys(platform, "*.D64"));
+  names.AddListing(ListWithKeys(platform, "*.D64"));
   std::size_t first = 0;
   while (first < names.Count() && platform.IsFolder(names.Name(first))) ++first;
   if (first == names.Count()) {

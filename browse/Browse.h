@@ -26,6 +26,9 @@ class BrowsePlatform {
   virtual std::string CurrentDirectory() = 0;
   // A key whose byte order is the user locale's case-insensitive name order.
   virtual std::string SortKey(const std::string& name) = 0;
+  // The same key, appended to a buffer of keys; a platform that can make it
+  // there without a string of its own saves an allocation a name.
+  virtual void AppendSortKey(const std::string& name, std::string& keys) { keys += SortKey(name); }
   // The open-file dialog; true with the chosen file's full path, false when cancelled.
   virtual bool ExecuteOpenDialog(std::string& chosenPath) = 0;
   // The information notice: title "Information", one OK button, modal.

@@ -27,6 +27,9 @@ inline constexpr std::size_t NamesPerBatch = 2048;
 // followed by the name in upper case; elsewhere an ASCII lower-case copy,
 // enough for the native tests.
 std::string NameSortKey(const std::string& name);
+// The same key, appended to a buffer of keys: a listing's keys are made
+// without an allocation each.
+void AppendNameSortKey(const std::string& name, std::string& keys);
 
 // --- Folders named by path, for walks through trees ----------------------
 

@@ -69,9 +69,13 @@ std::vector<std::string> FindFiles(const std::string& pattern) {
   return names;
 }
 
+void AppendNameSortKey(const std::string& name, std::string& keys) {
+  for (char c : name) keys += Lower(c);
+}
+
 std::string NameSortKey(const std::string& name) {
-  std::string key = name;
-  for (char& c : key) c = Lower(c);
+  std::string key;
+  AppendNameSortKey(name, key);
   return key;
 }
 

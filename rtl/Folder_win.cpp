@@ -39,27 +39,26 @@ std::vector<std::string> FindFiles(const std::string& pattern) {
 }
 
 namespace {
-// The locale's sort key of the text, without its terminating zero; empty
-// when the locale refuses the text. Keys of most names fit the first
-// buffer; a longer one is asked for at its size.
-std::string LocaleKey(const std::wstring& text, DWORD flags) {
+// Appends the locale's sort key of the text, without its terminating zero;
+// nothing when the locale refuses the text. Keys of most names fit the
+// buffer on the stack; a longer one is asked for at its size.
+void AppendLocaleKey(std::wstring_view text, DWORD flags, std::string& keys) {
   const int length = static_cast<int>(text.size());
   BYTE small[512];
   int size = LCMapStringW(LOCALE_USER_DEFAULT, flags, text.data(), length, reinterpret_cast<LPWSTR>(small),
                           sizeof small);
-  std::string key;
+  const std::size_t at = keys.size();
   if (size > 0) {
-    key.assign(reinterpret_cast<const char*>(small), static_cast<std::size_t>(size));
+    keys.append(reinterpret_cast<const char*>(small), static_cast<std::size_t>(size));
   } else {
     size = LCMapStringW(LOCALE_USER_DEFAULT, flags, text.data(), length, nullptr, 0);
-    if (size <= 0) return {};
-    key.resize(static_cast<std::size_t>(size));
+    if (size <= 0) return;
+    std::string key(static_cast<std::size_t>(size), '\0');
     size = LCMapStringW(LOCALE_USER_DEFAULT, flags, text.data(), length, reinterpret_cast<LPWSTR>(key.data()), size);
-    if (size <= 0) return {};
-    key.resize(static_cast<std::size_t>(size));
+    if (size <= 0) return;
+    keys.append(key, 0, static_cast<std::size_t>(size));
   }
-  while (!key.empty() && key.back() == '\0') key.pop_back();  // the terminator orders nothing
-  return key;
+  while (keys.size() > at && keys.back() == '\0') keys.pop_back();  // the terminator orders nothing
 }
 }  // namespace
 
@@ -73,35 +72,53 @@ std::string LocaleKey(const std::wstring& text, DWORD flags) {
 // different files, so after a zero byte the key goes on with the name in
 // upper case: names that differ only in letter case still get one key, and
 // every other name stays apart, in the locale's order first.
-std::string NameSortKey(const std::string& name) {
-  if (name.empty()) return std::string(1, '\0');
-  std::wstring wide = WidePath(name);
-  std::string key = LocaleKey(wide, LCMAP_SORTKEY | NORM_IGNORECASE);
-  const std::size_t localePart = key.size();
-  key.resize(localePart + 1 + 2 * wide.size());  // the zero, then two bytes a unit
+void AppendNameSortKey(const std::string& name, std::string& keys) {
+  if (name.empty()) {
+    keys.push_back('\0');
+    return;
+  }
+  // The name in UTF-16, on the stack unless it is longer than names get.
+  wchar_t stack[MAX_PATH];
+  std::wstring heap;
+  wchar_t* wide = stack;
+  if (name.size() > MAX_PATH) {
+    heap.resize(name.size());
+    wide = heap.data();
+  }
+  const std::size_t units = WidePath(name, wide);
+  AppendLocaleKey({wide, units}, LCMAP_SORTKEY | NORM_IGNORECASE, keys);
 
   // Upper case in place: by hand for ASCII, which most names are, by the
   // system for the rest.
   bool ascii = true;
-  for (wchar_t& unit : wide) {
+  for (std::size_t i = 0; i < units; ++i) {
+    wchar_t& unit = wide[i];
     if (unit >= 0x80) {
       ascii = false;
       break;
     }
     if (unit >= L'a' && unit <= L'z') unit = static_cast<wchar_t>(unit - L'a' + L'A');
   }
+  std::wstring upper;
   if (!ascii) {
-    std::wstring upper(wide.size(), L'\0');
-    if (LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()), upper.data(),
-                     static_cast<int>(upper.size())) == static_cast<int>(wide.size()))
-      wide = std::move(upper);
+    upper.resize(units);
+    if (LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, wide, static_cast<int>(units), upper.data(),
+                     static_cast<int>(units)) == static_cast<int>(units))
+      wide = upper.data();
   }
-  char* out = key.data() + localePart;
+  const std::size_t at = keys.size();
+  keys.resize(at + 1 + 2 * units);  // the zero, then two bytes a unit
+  char* out = keys.data() + at;
   *out++ = '\0';
-  for (wchar_t unit : wide) {  // big-endian: byte order is unit order
-    *out++ = static_cast<char>(unit >> 8);
-    *out++ = static_cast<char>(unit & 0xFF);
+  for (std::size_t i = 0; i < units; ++i) {  // big-endian: byte order is unit order
+    *out++ = static_cast<char>(wide[i] >> 8);
+    *out++ = static_cast<char>(wide[i] & 0xFF);
   }
+}
+
+std::string NameSortKey(const std::string& name) {
+  std::string key;
+  AppendNameSortKey(name, key);
   return key;
 }
 

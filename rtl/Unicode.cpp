@@ -85,28 +85,35 @@ std::string Utf16ToUtf8(std::u16string_view units) {
 }
 
 namespace {
-// UTF-16 units into any string of 16-bit units: char16_t, or Windows' wchar_t.
-template <class Units>
-Units ToUtf16(std::string_view text) {
-  using Unit = typename Units::value_type;
-  Units out;
-  out.reserve(text.size());
+// UTF-16 units into a buffer of 16-bit units (char16_t, or Windows'
+// wchar_t) with room for one a byte of the text: no sequence gives more
+// units than it has bytes. Gives the number of units written.
+template <class Unit>
+std::size_t ToUtf16(std::string_view text, Unit* out) {
+  Unit* const start = out;
   for (std::size_t pos = 0; pos < text.size();) {
     const auto byte = static_cast<unsigned char>(text[pos]);
     if (byte < 0x80) {  // most names are ASCII
-      out += static_cast<Unit>(byte);
+      *out++ = static_cast<Unit>(byte);
       ++pos;
       continue;
     }
     char32_t cp;
     pos += Decode(text, pos, cp);
     if (cp >= 0x10000) {
-      out += static_cast<Unit>(0xD800 + ((cp - 0x10000) >> 10));
-      out += static_cast<Unit>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      *out++ = static_cast<Unit>(0xD800 + ((cp - 0x10000) >> 10));
+      *out++ = static_cast<Unit>(0xDC00 + ((cp - 0x10000) & 0x3FF));
     } else {
-      out += static_cast<Unit>(cp);
+      *out++ = static_cast<Unit>(cp);
     }
   }
+  return static_cast<std::size_t>(out - start);
+}
+
+template <class Units>
+Units ToUtf16(std::string_view text) {
+  Units out(text.size(), typename Units::value_type{});
+  out.resize(ToUtf16(text, out.data()));
   return out;
 }
 }  // namespace
@@ -115,6 +122,7 @@ std::u16string Utf8ToUtf16(std::string_view text) { return ToUtf16<std::u16strin
 
 #ifdef _WIN32
 std::wstring WidePath(std::string_view text) { return ToUtf16<std::wstring>(text); }
+std::size_t WidePath(std::string_view text, wchar_t* out) { return ToUtf16(text, out); }
 #endif
 
 std::size_t Utf8Length(std::string_view text) {

@@ -35,6 +35,9 @@ std::size_t Utf8Advance(std::string_view text, std::size_t pos, std::size_t n);
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide characters are UTF-16 units");
 // The same conversions with the Windows types.
 std::wstring WidePath(std::string_view text);
+// The same into a buffer with room for text.size() units; gives the number
+// of units written.
+std::size_t WidePath(std::string_view text, wchar_t* out);
 inline std::string NarrowPath(std::wstring_view units) {
   return Utf16ToUtf8({reinterpret_cast<const char16_t*>(units.data()), units.size()});
 }

@@ -121,6 +121,41 @@ TEST(ImageNames, AWholeLargeListingIsSortedAndDeduplicated) {
   }
 }
 
+// A listing handed over a batch at a time, each sorted as it comes and merged
+// with the runs before it, gives what the whole listing sorted at once gives:
+// the same order, and of equal names the first listed, across batches too.
+TEST(ImageNames, AListingInBatchesEqualsTheListingSortedAtOnce) {
+  std::mt19937 random(1541);
+  std::vector<std::string> listing;
+  char buf[32];
+  for (int i = 0; i < 5000; ++i) {
+    std::snprintf(buf, sizeof buf, "%s%03u.d64", random() % 2 ? "Disk" : "disk", static_cast<unsigned>(random() % 1200));
+    listing.push_back(buf);  // about four of each name, in either case
+  }
+  ImageNameList whole;
+  whole.AddAll(listing, Lower);
+  ASSERT_LT(whole.Count(), listing.size());
+  // A name present before the listing stays, in whatever case it is listed.
+  const std::string present = "DISK" + listing[0].substr(4);
+  const std::ptrdiff_t presentAt = whole.Find(present, Lower);
+
+  const auto appendLower = [](const std::string& name, std::string& keys) { keys += Lower(name); };
+  for (const std::size_t batch : {std::size_t{1}, std::size_t{3}, std::size_t{64}, std::size_t{1000}, listing.size()}) {
+    SCOPED_TRACE(batch);
+    ImageNameList::Listing batched;
+    for (std::size_t at = 0; at < listing.size(); at += batch) {
+      const auto end = listing.begin() + static_cast<std::ptrdiff_t>(std::min(listing.size(), at + batch));
+      batched.AddBatch(std::vector<std::string>(listing.begin() + static_cast<std::ptrdiff_t>(at), end), appendLower);
+    }
+    ImageNameList list;
+    list.Add(present, Lower);
+    list.AddListing(std::move(batched));
+    ASSERT_EQ(list.Count(), whole.Count());
+    for (std::size_t i = 0; i < list.Count(); ++i)
+      ASSERT_EQ(list.Name(i), static_cast<std::ptrdiff_t>(i) == presentAt ? present : whole.Name(i)) << i;
+  }
+}
+
 // The real listing of a real folder, through the platform's own match and key.
 class FolderListing : public ::testing::Test {
  protected:

@@ -156,6 +156,7 @@ void TForm1::SetCaption(const std::string& text) {
 }
 
 std::string TForm1::SortKey(const std::string& name) { return NameSortKey(name); }
+void TForm1::AppendSortKey(const std::string& name, std::string& keys) { AppendNameSortKey(name, keys); }
 
 // The folder listing and the sort keys use nothing of the window: they may
 // run on a thread of their own.

@@ -41,6 +41,7 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   void ChangeDirectory(const std::string& dir) override;
   std::string CurrentDirectory() override;
   std::string SortKey(const std::string& name) override;
+  void AppendSortKey(const std::string& name, std::string& keys) override;
   bool ExecuteOpenDialog(std::string& chosenPath) override;
   void ShowNotice(const std::string& text) override;
   bool IsFolder(const std::string& path) override;
