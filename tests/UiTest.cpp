@@ -633,9 +633,12 @@ TEST_F(Forms, KeysPressTheButtons) {
     const char* shows;  // the disk shown afterwards
     std::size_t dialogsAfter;
     std::size_t notices = 0;
+    bool nextDisabled = false;
   };
   const Case cases[] = {
       {"Enter on the list runs Next", IDC_LISTBOX1, Enter, "THIRD", 1},
+      {"Enter on the list with Next disabled", IDC_LISTBOX1, Enter, "SECOND", 1, 0, true},
+      {"Enter on Back with Next disabled", IDC_BITBTN3, Enter, "FIRST", 1, 0, true},
       {"Enter on Next", IDC_BITBTN1, Enter, "THIRD", 1},
       {"Enter on Back", IDC_BITBTN3, Enter, "FIRST", 1},
       {"Enter on Open", IDC_BITBTN2, Enter, "SECOND", 2},
@@ -650,6 +653,7 @@ TEST_F(Forms, KeysPressTheButtons) {
     dialogs.clear();
     Form1->BitBtn2Click();  // back to b, the middle image
     ASSERT_EQ(TextOf(main), CaptionOf("SECOND", DefaultId));
+    EnableWindow(Item(IDC_BITBTN1), !c.nextDisabled);
     SetFocus(Item(c.focus));
     ASSERT_EQ(GetFocus(), Item(c.focus));
     switch (c.key) {
@@ -665,6 +669,7 @@ TEST_F(Forms, KeysPressTheButtons) {
     EXPECT_EQ(dialogs.size(), c.dialogsAfter);
     EXPECT_EQ(messageBoxes.size(), c.notices);
     EXPECT_EQ(GetFocus(), Item(c.focus));
+    EnableWindow(Item(IDC_BITBTN1), TRUE);
   }
 }
 

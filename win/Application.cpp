@@ -189,6 +189,7 @@ void Application::ProcessMessage(MSG& msg) {
     if (mnemonic && form->ClickMnemonic(msg.wParam)) return;
     // Alt shows the underlined letters where the system hides them.
     if (msg.message == WM_SYSKEYDOWN) form->ShowKeyboardCues();
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && form->PressEnter(msg)) return;
     if (IsDialogMessageA(root, &msg)) return;
   }
   TranslateMessage(&msg);

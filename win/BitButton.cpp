@@ -56,7 +56,7 @@ LRESULT CALLBACK BitButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
   auto* button = reinterpret_cast<BitButton*>(data);
   switch (msg) {
     case WM_GETDLGCODE:
-      return DLGC_BUTTON | (GetFocus() == hwnd ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+      return DLGC_BUTTON | (button->focused_ ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
     case BM_SETSTYLE:
       // The dialog keys move the default style between push buttons; this
       // button stays owner-drawn and shows the default by its own frame.
@@ -64,6 +64,7 @@ LRESULT CALLBACK BitButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
+      button->focused_ = msg == WM_SETFOCUS;
       // The default frame follows the focus: every button of the form redraws.
       const LRESULT result = subclass.next(hwnd, msg, wParam, lParam);
       HWND parent = GetParent(hwnd);

@@ -36,6 +36,9 @@ class BitButton : public Control {
   HBITMAP glyph_ = nullptr;
   int glyphCount_ = 1;
   WORD uiState_ = 0;  // the keyboard cues it shows (WM_QUERYUISTATE)
+  // Whether it has the focus, kept from its focus messages: the dialog keys
+  // ask on every key press, and asking the system is a round trip under Wine.
+  bool focused_ = false;
   GlyphSide side_ = GlyphSide::Left;
 };
 

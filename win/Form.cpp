@@ -153,6 +153,31 @@ bool Form::ClickMnemonic(WPARAM letter) {
   return true;
 }
 
+// The dialog manager does the same, but finds the default button by asking
+// the system for the children of every window of the form, a round trip
+// each under Wine, on every press.
+bool Form::PressEnter(const MSG& msg) {
+  const LRESULT code = SendMessageA(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg));
+  if (code & DLGC_WANTMESSAGE) return false;
+  int id = 0;
+  HWND button = nullptr;
+  if (msg.hwnd != handle_ && (code & DLGC_DEFPUSHBUTTON)) {
+    button = msg.hwnd;
+    id = GetDlgCtrlID(button);
+  } else {
+    id = DefaultButtonId();
+    if (!id) return false;
+    if (id != defaultButtonId_) {
+      defaultButton_ = GetDlgItem(handle_, id);
+      defaultButtonId_ = id;
+    }
+    button = defaultButton_;
+    if (button && !IsWindowEnabled(button)) return true;
+  }
+  SendMessageA(handle_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  return true;
+}
+
 void Form::OnClose() {
   if (App.MainForm == this)
     DestroyWindow(handle_);

@@ -34,6 +34,11 @@ class Form {
   // message loop applies before the dialog keys; nullptr for none.
   HACCEL Shortcuts() const { return shortcuts_; }
 
+  // Enter, as the dialog keys take it: clicks the focused push button, or
+  // else the default button unless it is disabled. False, leaving the key to
+  // the dialog keys, when the focused control wants it or there is no default.
+  bool PressEnter(const MSG& msg);
+
   // The underlined letters of the captions show. Until then they are hidden
   // where the system's setting hides them; Alt shows them.
   void ShowKeyboardCues();
@@ -93,6 +98,8 @@ class Form {
   HACCEL shortcuts_ = nullptr;
   WORD uiState_ = 0;  // keyboard cues hidden (UISF_), as WM_QUERYUISTATE gives them
   HWND lastFocus_ = nullptr;
+  HWND defaultButton_ = nullptr;  // found once: a form keeps its controls
+  int defaultButtonId_ = 0;
   bool shownOnce_ = false;
   bool modal_ = false;
   int modalResult_ = 0;

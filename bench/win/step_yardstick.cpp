@@ -1,9 +1,13 @@
 // The yardstick of one Next step: a window with the viewer's list (our list
-// class, its size, font and row drawing) and nothing else. Each Return
-// reads the next image of the folder with ShowImage and repaints the list
-// once, at once; the caption is the image's, so that a watcher sees the step.
-// Timed from outside like the viewer, it is the bare cost of one ShowImage
-// plus one list repaint on the same Wine and X server.
+// class, its size, font and row drawing) and the viewer's label under it
+// (our label class and its font), and nothing else. It takes the viewer's
+// manifest, so that both controls come from the same library as the
+// viewer's (the common controls 6). Each Return reads the next image of the
+// folder with ShowImage, which sets the caption, the label and the lines as
+// it does in the viewer, and repaints the list once, at once; the caption is
+// the image's, so that a watcher sees the step. Timed from outside like the
+// viewer, it is the bare cost of one ShowImage plus one list repaint on the
+// same Wine and X server.
 //   step_yardstick [FIRST]   in the folder of the images (listed once, in name
 //                            order); starts at the image named FIRST, or at the first
 #include <windows.h>
@@ -16,15 +20,18 @@
 #include "rtl/Errors.h"
 #include "rtl/Folder.h"
 #include "win/Gdi.h"
+#include "win/Label.h"
 #include "win/ListBox.h"
 
 namespace {
 
 constexpr int ListId = 101;
+constexpr int LabelId = 102;
 
 class Surface : public ViewerSurface {
  public:
   win::ListBox list;
+  win::Label label;
   HWND window = nullptr;
   void ClearLines() override {
     list.BeginUpdate();
@@ -32,7 +39,7 @@ class Surface : public ViewerSurface {
   }
   void AppendLine(const std::string& line) override { list.Add(line); }
   void SetCaption(const std::string& text) override { SetWindowTextA(window, text.c_str()); }
-  void SetLabel(const std::string&) override {}
+  void SetLabel(const std::string& text) override { label.SetUnicodeText(text); }
 };
 
 Surface surface;
@@ -91,6 +98,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   surface.list.Create(surface.window, ListId, {0, 0, 273, 257}, 12, 1250);
   win::Font font("Fixedsys", -11, FW_NORMAL, EASTEUROPE_CHARSET, FIXED_PITCH | FF_MODERN);
   surface.list.SetFont(font.Handle());
+  surface.label.Create(surface.window, LabelId, "", {8, 272, 257, 17});
+  win::Font labelFont("Fixedsys", -13, FW_NORMAL, EASTEUROPE_CHARSET, FIXED_PITCH | FF_MODERN);
+  surface.label.SetFont(labelFont.Handle());
   Step();
   ShowWindow(surface.window, showCommand);
   UpdateWindow(surface.window);
