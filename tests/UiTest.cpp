@@ -329,6 +329,28 @@ TEST_F(Forms, MainWindowHasItsLayoutFontsAndHints) {
   }
 }
 
+// The mouse resting on the label shows its hint.
+TEST_F(Forms, TheMouseOnTheLabelShowsItsHint) {
+  ShowMain();
+  HWND tooltip = FindWindowExA(nullptr, nullptr, TOOLTIPS_CLASSA, nullptr);
+  while (tooltip && GetWindow(tooltip, GW_OWNER) != main) tooltip = FindWindowExA(nullptr, tooltip, TOOLTIPS_CLASSA, nullptr);
+  ASSERT_NE(tooltip, nullptr);
+  RECT r;
+  GetWindowRect(Item(IDC_LABEL1), &r);
+  SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  POINT at{(r.right - r.left) / 2, (r.bottom - r.top) / 2};
+  for (int i = 0; i < 2; ++i) PostMessageA(Item(IDC_LABEL1), WM_MOUSEMOVE, 0, MAKELPARAM(at.x + i, at.y));
+  const DWORD start = GetTickCount();
+  while (!IsWindowVisible(tooltip) && GetTickCount() - start < 5000) {
+    Pump();
+    Sleep(10);
+  }
+  ASSERT_TRUE(IsWindowVisible(tooltip));
+  char text[80] = {};
+  GetWindowTextA(tooltip, text, sizeof text);
+  EXPECT_STREQ(text, "Current Directory");
+}
+
 TEST_F(Forms, AboutBoxHasItsLayoutAndFonts) {
   // The window exists from the start, its controls once the main window has
   // first been painted.

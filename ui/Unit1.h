@@ -47,6 +47,8 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   bool IsFolder(const std::string& path) override;
   std::function<void()> RunBeside(const std::function<void()>& work) override;
 
+  HWND HintWindow() const override { return hints_.Handle(); }
+
   // Event handlers.
   void FormShow();
   void FormKeyPress(char& key);

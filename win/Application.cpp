@@ -9,6 +9,7 @@
 #include "win/Form.h"
 #include "win/MessageDialog.h"
 #include "win/SystemFunction.h"
+#include "win/ToolTip.h"
 #include "win/WindowProc.h"
 
 namespace win {
@@ -177,6 +178,7 @@ void Application::ProcessMessage(MSG& msg) {
   // handling is asked for by hand, for the form the message belongs to.
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
   if (Form* form = root ? Form::FromHandle(root) : nullptr) {
+    if (HWND hints = form->HintWindow()) ToolTip::Relay(hints, msg);
     // The form's keyboard shortcuts come first, wherever its focus is.
     if (HACCEL shortcuts = form->Shortcuts(); shortcuts && TranslateAcceleratorA(root, shortcuts, &msg)) return;
     // A button's letter clicks it without taking the focus away from where

@@ -30,6 +30,10 @@ class Form {
   // click, leaving the focus where it is. True when a button had the letter.
   bool ClickMnemonic(WPARAM letter);
 
+  // The tooltip of the form's hints, which the message loop passes the
+  // mouse on to; nullptr for none.
+  virtual HWND HintWindow() const { return nullptr; }
+
   // The keyboard shortcuts of the form (an accelerator table), which the
   // message loop applies before the dialog keys; nullptr for none.
   HACCEL Shortcuts() const { return shortcuts_; }
