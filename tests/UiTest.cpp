@@ -35,11 +35,18 @@ struct MessageBoxCall {
   std::string text;
   std::string caption;
   UINT type;
+  // The main window's list as the box opens over it: whether it has its
+  // scroll bar (which a list gets only as it draws again, once filled), and
+  // its lines.
+  bool listScrolls;
+  int listLines;
 };
 std::vector<MessageBoxCall> messageBoxes;
 
 int RecordMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
-  messageBoxes.push_back({owner, text, caption, type});
+  HWND list = Form1 ? Form1->ListBox1.Handle() : nullptr;
+  messageBoxes.push_back({owner, text, caption, type, list && (GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL),
+                          list ? static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)) : 0});
   return IDOK;
 }
 
@@ -545,6 +552,7 @@ TEST_F(Forms, ButtonsDrawTheirGlyphOnTheirSide) {
 // The lines reach the list as items that other programs can read, every
 // byte kept; a zero byte, which would end a list box string, shows as a blank.
 TEST_F(Forms, SurfaceOperationsChangeListCaptionAndLabel) {
+  ShowMain();  // the first dialog is cancelled: an empty window
   ViewerSurface& surface = *Form1;
   surface.AppendLine("old");
   surface.ClearLines();
@@ -575,13 +583,20 @@ TEST_F(Forms, SurfaceOperationsChangeListCaptionAndLabel) {
   // 21 rows fit in the list; a 22nd brings the vertical scroll bar, once
   // the list is drawn again when the filling command has returned.
   auto scrollBar = [&] { return (GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL) != 0; };
+  // Here the surface's calls stand for a command: a message through the
+  // loop ends it.
+  auto endCommand = [&] {
+    PostMessageA(main, WM_NULL, 0, 0);
+    Pump();
+  };
   surface.ClearLines();
   for (int i = 0; i < 21; ++i) surface.AppendLine(filled);
-  Pump();
+  endCommand();
   EXPECT_FALSE(scrollBar());
   surface.ClearLines();
   for (int i = 0; i < 22; ++i) surface.AppendLine(filled);
-  Pump();
+  EXPECT_FALSE(scrollBar()) << "drawn while the command runs";
+  endCommand();
   EXPECT_TRUE(scrollBar());
   EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 22);
 }
@@ -758,6 +773,24 @@ TEST_F(Forms, NoticesAndErrorsGoToTheirMessageBoxes) {
   EXPECT_EQ(messageBoxes[0].type, static_cast<UINT>(MB_ICONSTOP | MB_OK));
   EXPECT_EQ(TextOf(main), CaptionOf("THIRD", DefaultId));
   EXPECT_TRUE(IsWindowVisible(main));
+
+  // A read that fails part-way, of the image after the missing one (where
+  // the failed Back left the position): the box opens over the 24 lines
+  // that arrived, and the list, which holds back its drawing while it
+  // fills, has drawn them, with its scroll bar.
+  ImageBuilder cut;
+  cut.Name("CUT").Chain({1, 2, 3, 4});
+  for (std::uint8_t sector = 1; sector <= 3; ++sector)
+    for (int slot = 0; slot < 8; ++slot) cut.Entry(sector, slot, 0x82, "GAME", 1);
+  cut.Entry(4, 0, 0x82, "LOST", 1).Write(dir_ / "c.d64", 91392 + 4 * 256);
+  messageBoxes.clear();
+  Key(Item(IDC_LISTBOX1), VK_RETURN);
+  ASSERT_TRUE(Pump());
+  ASSERT_EQ(messageBoxes.size(), 1u);
+  EXPECT_EQ(messageBoxes[0].text, "Read beyond end of file.");
+  EXPECT_EQ(messageBoxes[0].listLines, 24);
+  EXPECT_TRUE(messageBoxes[0].listScrolls);
+  EXPECT_EQ(TextOf(main), CaptionOf("CUT", DefaultId));
 }
 
 // A click on the info picture shows the About box modally. Its credit lines

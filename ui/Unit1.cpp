@@ -95,26 +95,27 @@ void TForm1::CompleteAfterFirstPaint() {
 }
 
 // An image replaces the whole list at once: the list stops drawing while it
-// is filled, and draws again once the command that shows the image returns
-// to the message loop (a posted message comes before the next key press).
-// Before the window first appears there is nothing to hold back: the first
-// image goes into the list before the window is shown, and the window's
-// first paint, with the list in it, is its only one.
+// is filled, and draws again once the command that shows the image has
+// returned to the message loop, or when a box opens before that. Before the
+// window first appears there is nothing to hold back: the first image goes
+// into the list before the window is shown, and the window's first paint,
+// with the list in it, is its only one.
 void TForm1::ClearLines() {
   if (!listUpdating_ && Visible()) {
     listUpdating_ = true;
     ListBox1.BeginUpdate();
-    PostMessageA(Handle(), WM_LISTFILLED, 0, 0);
   }
   ListBox1.Clear();
 }
 
-LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_LISTFILLED) {
+void TForm1::DrawHeldBack() {
+  if (listUpdating_) {
     listUpdating_ = false;
     ListBox1.EndUpdate();
-    return 0;
   }
+}
+
+LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_FIRSTPAINTED) {
     CompleteAfterFirstPaint();
     return 0;
@@ -169,6 +170,7 @@ bool TForm1::ExecuteOpenDialog(std::string& chosenPath) {
   // it has: the folder goes back to where it was in either case, so that a
   // failed change leaves both as they were.
   const std::string folder = ::CurrentDirectory();
+  DrawHeldBack();
   const bool chosen = OpenDialog1.Execute(Handle());
   ::ChangeDirectory(folder);
   if (chosen) chosenPath = OpenDialog1.FileName;
@@ -181,6 +183,7 @@ bool TForm1::IsFolder(const std::string& path) {
 }
 
 void TForm1::ShowNotice(const std::string& text) {
+  DrawHeldBack();
   win::MessageDlg(Handle(), text, "Information", MB_ICONINFORMATION | MB_OK);
 }
 

@@ -48,6 +48,7 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   std::function<void()> RunBeside(const std::function<void()>& work) override;
 
   HWND HintWindow() const override { return hints_.Handle(); }
+  void DrawHeldBack() override;
 
   // Event handlers.
   void FormShow();
@@ -89,7 +90,6 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
  private:
   void CloseOnEsc(char key);
 
-  static constexpr UINT WM_LISTFILLED = WM_APP + 2;
   static constexpr UINT WM_FIRSTPAINTED = WM_APP + 3;
   // What the window's first paint does not need: the hints, the About box's controls.
   void CompleteAfterFirstPaint();

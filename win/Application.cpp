@@ -174,26 +174,36 @@ int Application::Run(int showCommand) {
 }
 
 void Application::ProcessMessage(MSG& msg) {
-  // Our forms are ordinary windows, so the dialog manager's keyboard
-  // handling is asked for by hand, for the form the message belongs to.
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-  if (Form* form = root ? Form::FromHandle(root) : nullptr) {
-    if (HWND hints = form->HintWindow()) ToolTip::Relay(hints, msg);
-    // The form's keyboard shortcuts come first, wherever its focus is.
-    if (HACCEL shortcuts = form->Shortcuts(); shortcuts && TranslateAcceleratorA(root, shortcuts, &msg)) return;
-    // A button's letter clicks it without taking the focus away from where
-    // the user is (the dialog manager would move it to the button): with
-    // Alt, or typed alone on a control that takes no characters.
-    const bool mnemonic =
-        msg.message == WM_SYSCHAR ||
-        (msg.message == WM_CHAR && !(SendMessageA(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) &
-                                     (DLGC_WANTCHARS | DLGC_WANTMESSAGE)));
-    if (mnemonic && form->ClickMnemonic(msg.wParam)) return;
-    // Alt shows the underlined letters where the system hides them.
-    if (msg.message == WM_SYSKEYDOWN) form->ShowKeyboardCues();
-    if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && form->PressEnter(msg)) return;
-    if (IsDialogMessageA(root, &msg)) return;
+  Form* form = root ? Form::FromHandle(root) : nullptr;
+  if (!form) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+    return;
   }
+  HandleFormMessage(*form, root, msg);
+  // The form is asked again: the message may have destroyed it.
+  if ((form = Form::FromHandle(root)) != nullptr) form->DrawHeldBack();
+}
+
+// Our forms are ordinary windows, so the dialog manager's keyboard handling
+// is asked for by hand, for the form the message belongs to.
+void Application::HandleFormMessage(Form& form, HWND root, MSG& msg) {
+  if (HWND hints = form.HintWindow()) ToolTip::Relay(hints, msg);
+  // The form's keyboard shortcuts come first, wherever its focus is.
+  if (HACCEL shortcuts = form.Shortcuts(); shortcuts && TranslateAcceleratorA(root, shortcuts, &msg)) return;
+  // A button's letter clicks it without taking the focus away from where
+  // the user is (the dialog manager would move it to the button): with
+  // Alt, or typed alone on a control that takes no characters.
+  const bool mnemonic =
+      msg.message == WM_SYSCHAR ||
+      (msg.message == WM_CHAR && !(SendMessageA(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) &
+                                   (DLGC_WANTCHARS | DLGC_WANTMESSAGE)));
+  if (mnemonic && form.ClickMnemonic(msg.wParam)) return;
+  // Alt shows the underlined letters where the system hides them.
+  if (msg.message == WM_SYSKEYDOWN) form.ShowKeyboardCues();
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && form.PressEnter(msg)) return;
+  if (IsDialogMessageA(root, &msg)) return;
   TranslateMessage(&msg);
   DispatchMessageA(&msg);
 }
@@ -222,6 +232,8 @@ void Application::HandleException() noexcept {
 
 void Application::ShowException(const std::string& message) noexcept {
   try {
+    // The box shows over what the failed command had shown until then.
+    if (MainForm) MainForm->DrawHeldBack();
     MessageDlg(GetActiveWindow(), ErrorBoxText(message), Title, MB_ICONSTOP | MB_OK);
   } catch (...) {
     // Out of memory while building the text: there is nothing left to show.

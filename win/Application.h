@@ -49,7 +49,7 @@ class Application {
   int Run(int showCommand = SW_SHOWNORMAL);
 
   // Hands one message to its form's shortcuts and dialog keys, or
-  // translates and dispatches it.
+  // translates and dispatches it; then lets the form draw what it held back.
   void ProcessMessage(MSG& msg);
 
   // Handles every message already queued; false once the loop should end.
@@ -69,6 +69,7 @@ class Application {
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  void HandleFormMessage(Form& form, HWND root, MSG& msg);
   void CreateHandle();
   void ActivateForm();
   void HideOwnedWindows();

@@ -34,6 +34,11 @@ class Form {
   // mouse on to; nullptr for none.
   virtual HWND HintWindow() const { return nullptr; }
 
+  // Draws what a command held back while it ran. The message loop calls it
+  // once a message to the form or its controls has been handled, and the
+  // error box before it opens.
+  virtual void DrawHeldBack() {}
+
   // The keyboard shortcuts of the form (an accelerator table), which the
   // message loop applies before the dialog keys; nullptr for none.
   HACCEL Shortcuts() const { return shortcuts_; }
