@@ -76,15 +76,11 @@ TForm1::TForm1()
 }
 
 // The first show runs start-up before the window appears. What the first
-// paint does not show comes after it: a posted message is taken from the
-// queue once the window has been painted (or by the loop of a dialog that
-// start-up opens), and always before a click can reach the info picture.
-void TForm1::OnFirstShow() {
-  PostMessageA(Handle(), WM_FIRSTPAINTED, 0, 0);
-  FormShow();
-}
+// paint does not show comes after it, and before a click can reach the info
+// picture.
+void TForm1::OnFirstShow() { FormShow(); }
 
-void TForm1::CompleteAfterFirstPaint() {
+void TForm1::OnFirstPainted() {
   if (!hints_.Handle()) {
     hints_.Create(Handle());
     hints_.AddTool(Label1.Handle(), "Current Directory");
@@ -116,10 +112,6 @@ void TForm1::DrawHeldBack() {
 }
 
 LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_FIRSTPAINTED) {
-    CompleteAfterFirstPaint();
-    return 0;
-  }
   if (msg == WM_DROPFILES) {
     FormDropFiles(reinterpret_cast<HDROP>(wParam));
     return 0;

@@ -80,6 +80,8 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
 
  protected:
   void OnFirstShow() override;
+  // What the window's first paint does not need: the hints, the About box's controls.
+  void OnFirstPainted() override;
   void OnCommand(int id, int code, HWND control) override;
   void OnCancelKey() override;
   bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
@@ -90,9 +92,6 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
  private:
   void CloseOnEsc(char key);
 
-  static constexpr UINT WM_FIRSTPAINTED = WM_APP + 3;
-  // What the window's first paint does not need: the hints, the About box's controls.
-  void CompleteAfterFirstPaint();
   bool listUpdating_ = false;
   bool imageShown_ = false;  // a caption of an image has been set
   win::Font font_;  // the form's font, used by the buttons

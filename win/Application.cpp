@@ -19,6 +19,7 @@ Application App;
 namespace {
 constexpr char ApplicationClass[] = "TApplication";
 constexpr UINT WM_ACTIVATEFORM = WM_APP + 1;
+constexpr UINT WM_NEVERPOSTED = WM_APP + 0x3FFF;
 
 bool IsMinimizeCommand(int showCommand) {
   return showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINIMIZED || showCommand == SW_SHOWMINNOACTIVE ||
@@ -71,6 +72,15 @@ void Application::CreateHandle() {
                             GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
                             nullptr, instance, this);
   if (!handle_) throw std::runtime_error("Cannot create the application window");
+}
+
+// Wine's display driver hands a window's drawing to the X server when the
+// program looks at its queue and finds nothing there (or after a while of
+// drawing without such a look, a piece at a time); a look for a message
+// that is never posted is one. Elsewhere it is one look at the queue.
+void Application::FlushDrawing() {
+  MSG none;
+  PeekMessageA(&none, nullptr, WM_NEVERPOSTED, WM_NEVERPOSTED, PM_NOREMOVE);
 }
 
 void Application::ShowTaskbarButton() {

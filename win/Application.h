@@ -62,8 +62,12 @@ class Application {
 
   void Terminate() { PostQuitMessage(0); }
 
+  // Puts what the program has drawn on the screen now, rather than when it
+  // next waits for a message.
+  static void FlushDrawing();
+
   // Shows the application window (without activating it), and with it the
-  // taskbar button; the main form does so when it first appears.
+  // taskbar button; the main form does so once it has first been painted.
   void ShowTaskbarButton();
 
  private:

@@ -11,6 +11,7 @@
 namespace win {
 
 namespace {
+constexpr UINT WM_FIRSTPAINTED = WM_APP + 3;
 void RegisterFormClass(const char* className, int iconId, WNDPROC windowProc) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   WNDCLASSEXA existing{};
@@ -225,10 +226,20 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (wParam && !shownOnce_) {
         shownOnce_ = true;
         HideKeyboardCuesAsTheSystemDoes(handle_);
-        if (App.MainForm == this) App.ShowTaskbarButton();
+        // What the first paint does not need comes after it: a posted
+        // message is taken from the queue once the window has been painted,
+        // and before any input.
+        PostMessageA(handle_, WM_FIRSTPAINTED, 0, 0);
         OnFirstShow();
       }
       break;
+    case WM_FIRSTPAINTED:
+      App.FlushDrawing();
+      // The taskbar button shows with the form, but the form need not wait
+      // for it.
+      if (App.MainForm == this) App.ShowTaskbarButton();
+      OnFirstPainted();
+      return 0;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {
         HWND focus = GetFocus();

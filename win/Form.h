@@ -91,6 +91,10 @@ class Form {
 
   // Handlers.
   virtual void OnFirstShow() {}  // once, just before the form first becomes visible
+  // Once, after the form's first paint has gone to the screen (or, when
+  // the first show opens a dialog, from that dialog's loop); always before
+  // any input reaches the form.
+  virtual void OnFirstPainted() {}
   virtual void OnCommand(int /*id*/, int /*code*/, HWND /*control*/) {}
   virtual void OnCancelKey() {}  // Esc, as the dialog keys report it
   virtual void OnClose();        // the main form ends the program; others hide
