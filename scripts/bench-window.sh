@@ -5,8 +5,9 @@
 # 1. start-up until the window is painted (the last X DAMAGE inside it before
 #    300 ms of quiet, from just before the process starts), showing a
 #    144-entry image, against a minimal Win32 window program started the same
-#    way in the same Wine session (N rounds each, alternating; medians, spread
-#    and their ratio); the same start in a folder of --names images (default
+#    way in the same Wine session, and against the step yardstick of part 4
+#    (N rounds each, taking turns; medians, spread and their ratios); the
+#    same start in a folder of --names images (default
 #    100 000, varied names) against the image alone in its folder plus the
 #    bare enumeration of the large folder, both to the last paint and until
 #    Next can go on (the notice that Next gives on the folder's last image);

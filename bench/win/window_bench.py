@@ -3,8 +3,9 @@
 
 1. start-up: from just before the program starts until its window is painted
    (the last X DAMAGE inside the window before 300 ms of quiet), against a
-   minimal Win32 program to the same end point, in the same Wine session;
-   and the same start in a folder of many images of varied names, against
+   minimal Win32 program to the same end point, in the same Wine session,
+   and against the step yardstick of part 4 (the viewer's manifest, list and
+   label, and the image, in a window of its own); and the same start in a folder of many images of varied names, against
    the image alone in its folder plus a bare enumeration of the large folder;
 2. memory: the peak working set while showing a 144-entry image and after
    stepping through a folder, against the minimal program; the exe's size;
@@ -425,27 +426,39 @@ def measure_startup(bench, image, rounds):
         p.close()
         return p
 
-    log("\n== 1. start-up until the window is painted: %d rounds each, alternating ==" % rounds)
+    def yardstick():
+        # The viewer's manifest (the common controls 6), its list and label,
+        # the same image read with ShowImage: what is left of the viewer's
+        # window without the rest of it.
+        p = bench.launch(bench.a.yardstick, [], disk, image.parent, paint=True)
+        p.close()
+        return p
+
+    log("\n== 1. start-up until the window is painted: %d rounds each, taking turns ==" % rounds)
     for _ in range(2):                       # warm the caches and the session once
         viewer()
         minimal()
-    out = {k: [] for k in ("painted", "mapped", "caption", "paints", "minimal", "minimal_mapped")}
+        yardstick()
+    out = {k: [] for k in ("painted", "mapped", "caption", "paints", "minimal", "minimal_mapped", "yardstick")}
+    programs = [minimal, viewer, yardstick]
     for r in range(rounds):
-        order = (minimal, viewer) if r % 2 == 0 else (viewer, minimal)
-        for f in order:
+        for f in programs[r % 3:] + programs[:r % 3]:
             p = f()
             if f is viewer:
                 out["painted"].append(p.painted_ms)
                 out["mapped"].append(p.map_ms)
                 out["caption"].append(p.match_ms)
                 out["paints"].append(p.paints)
-            else:
+            elif f is minimal:
                 out["minimal"].append(p.painted_ms)
                 out["minimal_mapped"].append(p.map_ms)
+            else:
+                out["yardstick"].append(p.painted_ms)
             time.sleep(0.3)
         log("  round %2d: viewer mapped %6.1f ms, painted %6.1f ms (%d paints); minimal mapped %6.1f ms, "
-            "painted %6.1f ms" % (r + 1, out["mapped"][-1], out["painted"][-1], out["paints"][-1],
-                                  out["minimal_mapped"][-1], out["minimal"][-1]))
+            "painted %6.1f ms; yardstick painted %6.1f ms" %
+            (r + 1, out["mapped"][-1], out["painted"][-1], out["paints"][-1], out["minimal_mapped"][-1],
+             out["minimal"][-1], out["yardstick"][-1]))
     return out
 
 
@@ -793,6 +806,8 @@ def main():
             (median(startup["mapped"]), median(startup["caption"]),
              " ".join(str(n) for n in startup["paints"])))
         log("  minimal Win32 window painted:            %s ms" % spread(startup["minimal"]))
+        log("  step yardstick (the viewer's manifest, list and label, one ShowImage) painted: %s ms; "
+            "ratio to the minimal window %.2f" % (spread(startup["yardstick"]), median(startup["yardstick"]) / b_med))
         log("  ratio painted / minimal painted: %.2f (target <= 1.20); per round pairs: %s" %
             (p_med / b_med, spread([v / m for v, m in zip(startup["painted"], startup["minimal"])])))
     if folder:
