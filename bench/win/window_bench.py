@@ -800,14 +800,15 @@ def main():
     if startup:
         p_med, b_med = median(startup["painted"]), median(startup["minimal"])
         log("start-up, from just before the process starts to the last drawing in the window before %d ms of quiet"
-            " (X DAMAGE); medians of %d, alternating, in one Wine session:" % (PAINT_QUIET_MS, a.rounds))
+            " (X DAMAGE); medians of %d, taking turns, in one Wine session:" % (PAINT_QUIET_MS, a.rounds))
         log("  Sektorskop.exe, 144-entry image painted: %s ms" % spread(startup["painted"]))
         log("    (its window mapped: %.1f ms, caption set: %.1f ms; paints after the map: %s)" %
             (median(startup["mapped"]), median(startup["caption"]),
              " ".join(str(n) for n in startup["paints"])))
         log("  minimal Win32 window painted:            %s ms" % spread(startup["minimal"]))
         log("  step yardstick (the viewer's manifest, list and label, one ShowImage) painted: %s ms; "
-            "ratio to the minimal window %.2f" % (spread(startup["yardstick"]), median(startup["yardstick"]) / b_med))
+            "ratio to the minimal window %.2f; the viewer to it %.2f" %
+            (spread(startup["yardstick"]), median(startup["yardstick"]) / b_med, p_med / median(startup["yardstick"])))
         log("  ratio painted / minimal painted: %.2f (target <= 1.20); per round pairs: %s" %
             (p_med / b_med, spread([v / m for v, m in zip(startup["painted"], startup["minimal"])])))
     if folder:
