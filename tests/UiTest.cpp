@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "browse/Browse.h"
@@ -791,6 +793,35 @@ TEST_F(Forms, NoticesAndErrorsGoToTheirMessageBoxes) {
   EXPECT_EQ(messageBoxes[0].listLines, 24);
   EXPECT_TRUE(messageBoxes[0].listScrolls);
   EXPECT_EQ(TextOf(main), CaptionOf("CUT", DefaultId));
+}
+
+// A click that does not come through the message loop, sent from another
+// thread as another program or an accessibility tool would send it: the list
+// still draws the new image once the command is over.
+TEST_F(Forms, ACommandSentFromElsewhereStillRedrawsTheList) {
+  OpenMiddleOfThree();
+  ImageBuilder image;
+  image.Name("LONG").Chain({1, 2, 3});
+  for (std::uint8_t sector = 1; sector <= 3; ++sector)
+    for (int slot = 0; slot < 8; ++slot) image.Entry(sector, slot, 0x82, "GAME", 1);
+  image.Write(dir_ / "c.d64");
+  HWND list = Item(IDC_LISTBOX1);
+  HWND next = Item(IDC_BITBTN1);
+  std::atomic<bool> sent{false};
+  std::thread other([&] {
+    SendMessageA(main, WM_COMMAND, MAKEWPARAM(IDC_BITBTN1, BN_CLICKED), reinterpret_cast<LPARAM>(next));
+    sent = true;
+  });
+  // The sent message is handled while this thread looks at its queue.
+  while (!sent) {
+    ASSERT_TRUE(Pump());
+    Sleep(1);
+  }
+  other.join();
+  ASSERT_TRUE(Pump());
+  EXPECT_EQ(TextOf(main), CaptionOf("LONG", DefaultId));
+  EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 24);
+  EXPECT_TRUE(GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL) << "the list has not drawn again";
 }
 
 // A click on the info picture shows the About box modally. Its credit lines

@@ -92,10 +92,12 @@ void TForm1::OnFirstPainted() {
 
 // An image replaces the whole list at once: the list stops drawing while it
 // is filled, and draws again once the command that shows the image has
-// returned to the message loop, or when a box opens before that. Before the
-// window first appears there is nothing to hold back: the first image goes
-// into the list before the window is shown, and the window's first paint,
-// with the list in it, is its only one.
+// returned to the message loop, or when a box opens before that. (A click
+// sent by another program reaches the form without the loop; the label
+// that its image changes then draws through the loop, and the list with
+// it.) Before the window first appears there is nothing to hold back: the
+// first image goes into the list before the window is shown, and the
+// window's first paint, with the list in it, is its only one.
 void TForm1::ClearLines() {
   if (!listUpdating_ && Visible()) {
     listUpdating_ = true;
