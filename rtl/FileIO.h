@@ -23,6 +23,12 @@ class InFile {
   std::size_t ReadSome(void* buffer, std::size_t n);
   // Reads exactly n bytes; a short read fails with "Read beyond end of file".
   void ReadExact(void* buffer, std::size_t n);
+  // Reads up to n bytes at an absolute offset in one system call where the
+  // system allows, without moving the file position, and returns how many
+  // arrived (fewer only at the end of the file).
+  std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t n);
+  // The file's length in bytes.
+  std::uint64_t Size();
 
  private:
   void* handle_;  // HANDLE on Windows, a descriptor cast to a pointer elsewhere

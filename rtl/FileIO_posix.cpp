@@ -100,6 +100,31 @@ std::size_t InFile::ReadSome(void* buffer, std::size_t n) {
   return total;
 }
 
+std::size_t InFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t n) {
+  std::size_t total = 0;
+  while (total < n) {
+    ssize_t got = pread(Fd(handle_), static_cast<char*>(buffer) + total, n - total,
+                        static_cast<off_t>(offset + total));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        const int flags = fcntl(Fd(handle_), F_GETFL);
+        if (flags >= 0 && (flags & O_NONBLOCK) && fcntl(Fd(handle_), F_SETFL, flags & ~O_NONBLOCK) == 0) continue;
+      }
+      throw EInOutError(CodeFromErrno(errno, ""));
+    }
+    if (got == 0) break;
+    total += static_cast<std::size_t>(got);
+  }
+  return total;
+}
+
+std::uint64_t InFile::Size() {
+  struct stat st {};
+  if (fstat(Fd(handle_), &st) != 0) throw EInOutError(CodeFromErrno(errno, ""));
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
 void ChangeDirectory(const std::string& dir) {
   std::string name = WithoutTrailingSpaces(dir);
   if (chdir(name.c_str()) == 0) return;

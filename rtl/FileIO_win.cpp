@@ -47,6 +47,33 @@ std::size_t InFile::ReadSome(void* buffer, std::size_t n) {
   return total;
 }
 
+std::size_t InFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t n) {
+  // A read with an offset of its own: the file position is the system's
+  // business then, and nothing here relies on it afterwards.
+  std::size_t total = 0;
+  while (total < n) {
+    OVERLAPPED at{};
+    const std::uint64_t where = offset + total;
+    at.Offset = static_cast<DWORD>(where);
+    at.OffsetHigh = static_cast<DWORD>(where >> 32);
+    DWORD got = 0;
+    if (!ReadFile(static_cast<HANDLE>(handle_), static_cast<char*>(buffer) + total, static_cast<DWORD>(n - total),
+                  &got, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      RaiseLastError();
+    }
+    if (got == 0) break;
+    total += got;
+  }
+  return total;
+}
+
+std::uint64_t InFile::Size() {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(static_cast<HANDLE>(handle_), &size)) RaiseLastError();
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
 void ChangeDirectory(const std::string& dir) {
   if (!SetCurrentDirectoryW(WidePath(dir).c_str())) RaiseLastError();
 }
