@@ -64,6 +64,7 @@ void ShowImage(ViewerSurface& surface, const std::string& path) {
   file.Seek(DiskIdOffset);
   file.ReadExact(DiskId, sizeof DiskId);
 
+  surface.ShowingImage(path);
   surface.ClearLines();
   surface.SetCaption(CaptionText({DiskName, sizeof DiskName}, {DiskId, sizeof DiskId}));
   file.Seek(FirstDirSectorOffset);

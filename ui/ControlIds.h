@@ -13,6 +13,7 @@
 // Its keyboard shortcuts (IDR_FORM1_SHORTCUTS), commands like the buttons'.
 #define IDM_COPY 121     // Ctrl+C, Ctrl+Insert
 #define IDM_REFRESH 122  // F5
+#define IDM_VIEWFILE 123  // F3: the file view of the selected entry
 
 // Form2 (About box)
 #define IDC_ABOUT_IMAGE1 201
@@ -20,3 +21,12 @@
 #define IDC_ABOUT_LABEL2 203
 #define IDC_ABOUT_LABEL4 204
 // Its OK button is IDOK (1).
+
+// A file view (TFileView)
+#define IDC_FILEVIEW_LIST 301
+#define IDC_FILEVIEW_SAVE 302
+#define IDC_FILEVIEW_HEX 303
+// Its keyboard shortcuts (IDR_FILEVIEW_SHORTCUTS).
+#define IDM_FILEVIEW_COPY 311  // Ctrl+C, Ctrl+Insert
+#define IDM_FILEVIEW_SAVE 312  // Ctrl+S
+#define IDM_FILEVIEW_HEX 313   // H

@@ -33,3 +33,4 @@
 #define IDB_LOGO_200 136
 
 #define IDR_FORM1_SHORTCUTS 1  // accelerator table of the main window
+#define IDR_FILEVIEW_SHORTCUTS 2  // accelerator table of a file view

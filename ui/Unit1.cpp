@@ -118,6 +118,10 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     FormDropFiles(reinterpret_cast<HDROP>(wParam));
     return 0;
   }
+  if (msg == WM_FILEVIEWCLOSED) {
+    std::erase_if(fileViews_, [&](const auto& view) { return reinterpret_cast<LPARAM>(view.get()) == lParam; });
+    return 0;
+  }
   if (msg == WM_APPCOMMAND) {
     // Sent by the mouse's back and forward buttons (the system turns their
     // WM_XBUTTONUP into it) over any control of the window, or by a
@@ -247,6 +251,36 @@ void TForm1::CopyShownImage() {
 
 void TForm1::RefreshFolder() { ::RefreshImageNames(*this); }
 
+void TForm1::ShowingImage(const std::string& path) {
+  std::wstring full(MAX_PATH, L'\0');
+  const std::wstring given = WidePath(path);
+  DWORD length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length >= full.size()) {
+    full.resize(length);
+    length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  }
+  full.resize(length < full.size() ? length : 0);
+  shownImage_ = full.empty() ? path : NarrowPath(full);
+}
+
+int TForm1::SelectedEntry() const {
+  const LRESULT row = SendMessageW(ListBox1.Handle(), LB_GETCURSEL, 0, 0);
+  return row == LB_ERR ? -1 : static_cast<int>(row);
+}
+
+// The view reads the image again, by the full path it was shown from; what
+// the main window shows stays as it is.
+void TForm1::ViewFile() {
+  const int entry = SelectedEntry();
+  if (entry < 0 || shownImage_.empty()) {
+    MessageBeep(MB_OK);
+    return;
+  }
+  FileViewContent content = ReadFileView(shownImage_, static_cast<std::size_t>(entry), ViewCharSet());
+  fileViews_.push_back(std::make_unique<TFileView>(Handle(), std::move(content), ViewCharSet(), shownImage_,
+                                                   static_cast<int>(fileViews_.size())));
+}
+
 void TForm1::OnCommand(int id, int code, HWND) {
   switch (id) {
     case IDM_COPY:
@@ -254,6 +288,12 @@ void TForm1::OnCommand(int id, int code, HWND) {
       break;
     case IDM_REFRESH:
       RefreshFolder();
+      break;
+    case IDM_VIEWFILE:
+      ViewFile();
+      break;
+    case IDC_LISTBOX1:
+      if (code == LBN_DBLCLK) ListBox1DblClick();
       break;
     case IDC_BITBTN1:
       if (IsClick(code)) BitBtn1Click();

@@ -7,12 +7,15 @@
 #include <windows.h>
 #include <shellapi.h>  // HDROP (its functions are taken when first needed)
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "browse/Browse.h"
+#include "image/C64Text.h"
 #include "image/ViewerSurface.h"
 #include "ui/ControlIds.h"
+#include "ui/FileView.h"
 #include "win/BitButton.h"
 #include "win/Form.h"
 #include "win/Gdi.h"
@@ -32,6 +35,7 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   void AppendLine(const std::string& line) override { ListBox1.Add(line); }
   void SetCaption(const std::string& text) override;
   void SetLabel(const std::string& text) override { Label1.SetUnicodeText(text); }
+  void ShowingImage(const std::string& path) override;
 
   // BrowsePlatform
   ViewerSurface& Surface() override { return *this; }
@@ -68,6 +72,18 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   void FormAppCommand(int command, bool& handled);  // mouse back / forward buttons
   void CopyShownImage();  // Ctrl+C, Ctrl+Insert
   void RefreshFolder();   // F5
+  void ViewFile();        // F3: the file view of the selected entry
+  void ListBox1DblClick() { ViewFile(); }  // the clicked entry is selected by then
+
+  // The file views open now, oldest first.
+  const std::vector<std::unique_ptr<TFileView>>& FileViews() const { return fileViews_; }
+  // The full path of the image shown (or last being shown), empty before any.
+  const std::string& ShownImagePath() const { return shownImage_; }
+  // The directory entry (0-based, in list order) of the selected row; -1
+  // when no row is selected or the selected one is no entry.
+  int SelectedEntry() const;
+  // The character set of the C64 text of the views.
+  CharSet ViewCharSet() const { return CharSet::UpperGraphics; }
 
   win::ListBox ListBox1;
   win::Label Label1;
@@ -94,6 +110,8 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
 
   bool listUpdating_ = false;
   bool imageShown_ = false;  // a caption of an image has been set
+  std::string shownImage_;   // full path: the current directory may change while it is shown
+  std::vector<std::unique_ptr<TFileView>> fileViews_;
   win::Font font_;  // the form's font, used by the buttons
   win::Font listFont_;
   win::Font labelFont_;
