@@ -2,7 +2,11 @@
 # messages of keys and clicks. Windows cross build only; they run under Wine
 # with its null display driver, so they need no X server.
 if(WIN32 AND TARGET sk_ui)
-  add_executable(ui_tests ${CMAKE_CURRENT_LIST_DIR}/UiTest.cpp ${SK_UI_RESOURCES})
+  # The file views are checked against what the lister's --view prints.
+  add_executable(ui_tests ${CMAKE_CURRENT_LIST_DIR}/UiTest.cpp ${CMAKE_CURRENT_LIST_DIR}/Process_common.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/Process_win.cpp ${SK_UI_RESOURCES})
+  target_compile_definitions(ui_tests PRIVATE SK_LISTER="$<TARGET_FILE:sektorskop-list>")
+  add_dependencies(ui_tests sektorskop-list)
   target_include_directories(ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui)
   target_link_libraries(ui_tests PRIVATE sk_ui sk_testsupport GTest::gtest_main)
   if(CMAKE_CROSSCOMPILING)
