@@ -32,7 +32,7 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
 
   // ViewerSurface
   void ClearLines() override;
-  void AppendLine(const std::string& line) override { ListBox1.Add(line); }
+  void AppendLine(const std::string& line) override;
   void SetCaption(const std::string& text) override;
   void SetLabel(const std::string& text) override { Label1.SetUnicodeText(text); }
   void ShowingImage(const std::string& path) override;
@@ -109,6 +109,7 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   void CloseOnEsc(char key);
 
   bool listUpdating_ = false;
+  std::vector<std::string> lines_;  // the list's lines as the image's bytes, for the copy
   bool imageShown_ = false;  // a caption of an image has been set
   std::string shownImage_;   // full path: the current directory may change while it is shown
   std::vector<std::unique_ptr<TFileView>> fileViews_;
