@@ -139,7 +139,9 @@ TEST_F(DiskFile, BrokenChainsEndWithTheirErrorAndKeepWhatWasRead) {
     EXPECT_EQ(file.track, c.atTrack);
     EXPECT_EQ(file.sector, c.atSector);
     EXPECT_EQ(file.bytes.size(), c.kept);
-    if (c.reason) EXPECT_EQ(file.Reason(), c.reason);
+    if (c.reason) {
+      EXPECT_EQ(file.Reason(), c.reason);
+    }
     if (file.bytes.size() >= 508) {
       EXPECT_EQ(file.bytes[0], 2);
       EXPECT_EQ(file.bytes[507], 255);
