@@ -163,7 +163,7 @@ TEST(FileView, HexDumpRows) {
   prg.push_back(0x0D);
   EXPECT_EQ(View(Entry(0x82), Bytes(prg)),
             (std::vector<std::string>{"LOAD ADDRESS $C000", "C000  41 42 43 44 45 46 47 48  ABCDEFGH",
-                                      "C008  49 0D                    IM"}));
+                                      "C008  49 0D                    I␍"}));
   // A text file's hex dump counts from 0; the letters read the same in both sets.
   EXPECT_EQ(View(Entry(0x81), Bytes({'H', 'I'}), true, CharSet::LowerUpper),
             (std::vector<std::string>{"0000  48 49                    hi"}));
@@ -195,9 +195,9 @@ TEST(FileView, TextAsTheC64PrintsIt) {
 }
 
 TEST(FileView, RelativeFilesShowTheirRecords) {
-  // Control codes among the characters show as quote mode's reverse glyphs.
+  // Control codes among the characters show as quote mode shows them.
   EXPECT_EQ(View(Entry(0x84, 3), Bytes({1, 2, 3, 'D', 'E', 'F', 0xFF})),
-            (std::vector<std::string>{"RECORD LENGTH 3", "    1  01 02 03                 ABC",
+            (std::vector<std::string>{"RECORD LENGTH 3", "    1  01 02 03                 ␁␂␃",
                                       "    2  44 45 46                 DEF", "    3  FF                       π"}));
   // A record longer than a row goes on under it.
   std::vector<std::uint8_t> data(10, 0x41);
