@@ -26,7 +26,7 @@ constexpr std::size_t kScreenColumns = 40;
 C64Cell Glyph(std::uint8_t glyph, CharSet set) { return MakeCell(glyph, set); }
 
 // A byte as LIST or quote mode shows it.
-C64Cell Quoted(std::uint8_t byte, CharSet set) { return Glyph(QuotedGlyph(byte), set); }
+C64Cell Quoted(std::uint8_t byte, CharSet set) { return QuotedCell(byte, set); }
 
 // ASCII text of the view's own (digits, capitals, punctuation) in glyphs
 // that read the same in both sets: the capitals of the set.
