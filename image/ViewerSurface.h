@@ -1,7 +1,9 @@
-// The four operations through which the viewer logic changes the main window.
+// The operations through which the viewer logic changes the main window.
 #pragma once
 
 #include <string>
+
+struct Disk;
 
 class ViewerSurface {
  public:
@@ -14,4 +16,13 @@ class ViewerSurface {
   // before the list is cleared for them. A surface that goes back to the
   // image later (to read a file of it) keeps it; others ignore it.
   virtual void ShowingImage(const std::string& /*path*/) {}
+
+  // The disk behind the lines, for a surface that shows more than the lines
+  // (the C64 view, the lister's JSON). ShowImage calls it once per image,
+  // after the last AppendLine: when the walk of the directory has ended, or,
+  // when a read fails part-way through the directory, with what was read,
+  // just before the failure is raised. It is not called when the image
+  // fails to open or ends before its header. The disk lives only for the
+  // call: a surface copies what it keeps. Nothing by default.
+  virtual void ShowDisk(const Disk& disk) { static_cast<void>(disk); }
 };

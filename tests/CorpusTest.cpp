@@ -38,6 +38,7 @@ std::vector<std::string> Split(const std::string& line) {
 
 struct Reference {
   std::string caption;
+  unsigned blocksFree = 0;
   std::vector<std::string> lines;
 };
 
@@ -50,6 +51,7 @@ Reference ReadReference(const fs::path& tsv) {
     if (f.empty()) continue;
     if (f[0] == "#header") {
       ref.caption = " \"" + FromHex(f[1]) + "\"  " + FromHex(f[2]);
+      ref.blocksFree = static_cast<unsigned>(std::stoul(f[3]));
     } else if (f[0][0] != '#') {
       std::string size = f[0];
       while (size.size() < 3) size.insert(0, " ");
@@ -74,6 +76,9 @@ TEST(Corpus, EveryImageListsAsTheReferenceReadsIt) {
     RecordingSurface surface;
     ASSERT_NO_THROW(ShowImage(surface, item.path().string()));
     EXPECT_EQ(surface.Caption, ref.caption);
+    ASSERT_EQ(surface.Disks, 1);
+    EXPECT_EQ(surface.Shown.BlocksFree(), ref.blocksFree);
+    EXPECT_EQ(surface.Shown.entries.size(), surface.Lines.size());
 
     // The reference has no row for a type byte it cannot name.
     std::vector<std::string> named;

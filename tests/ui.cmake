@@ -3,7 +3,8 @@
 # with its null display driver, so they need no X server.
 if(WIN32 AND TARGET sk_ui)
   # The file views are checked against what the lister's --view prints.
-  add_executable(ui_tests ${CMAKE_CURRENT_LIST_DIR}/UiTest.cpp ${CMAKE_CURRENT_LIST_DIR}/Process_common.cpp
+  add_executable(ui_tests ${CMAKE_CURRENT_LIST_DIR}/UiTest.cpp ${CMAKE_CURRENT_LIST_DIR}/C64FontTest.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/Process_common.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/Process_win.cpp ${SK_UI_RESOURCES})
   target_compile_definitions(ui_tests PRIVATE SK_LISTER="$<TARGET_FILE:sektorskop-list>")
   add_dependencies(ui_tests sektorskop-list)
@@ -20,7 +21,7 @@ if(WIN32 AND TARGET sk_ui)
   # the artwork drawn for it.
   add_test(NAME ui_tests_144dpi COMMAND ui_tests)
   set_tests_properties(ui_tests_144dpi PROPERTIES
-    ENVIRONMENT "SK_UI_PREFIX=${CMAKE_BINARY_DIR}/ui-wine-144dpi;SK_WINE_DPI=144;GTEST_FILTER=Forms.PicturesAreNeitherStretchedNorCentred:Forms.ButtonsDrawTheirGlyphOnTheirSide"
+    ENVIRONMENT "SK_UI_PREFIX=${CMAKE_BINARY_DIR}/ui-wine-144dpi;SK_WINE_DPI=144;GTEST_FILTER=Forms.PicturesAreNeitherStretchedNorCentred:Forms.ButtonsDrawTheirGlyphOnTheirSide:C64FontTest.*"
     TIMEOUT 300)
   # Image bytes on a code page of double-byte characters: Wine takes its ANSI
   # code page from the Unix locale, here Japanese (932), made in the build

@@ -56,7 +56,6 @@ void ImageRecord::Clear() {
 void ListingSurface::ClearLines() { record_.entries.clear(); }
 
 void ListingSurface::AppendLine(const std::string& line) {
-  if (keepEntries_) record_.entries.push_back(LastListedEntry());
   if (text_) {
     AppendEntryLineText(*text_, line, form_);
     *text_ += '\n';
@@ -65,11 +64,15 @@ void ListingSurface::AppendLine(const std::string& line) {
 
 void ListingSurface::SetCaption(const std::string& text) {
   record_.headerRead = true;
-  LastDiskName().copy(record_.diskName, sizeof record_.diskName);
-  LastDiskId().copy(record_.diskId, sizeof record_.diskId);
   record_.caption = text;
   if (text_) {
     AppendCaptionText(*text_, text, form_);
     *text_ += '\n';
   }
+}
+
+void ListingSurface::ShowDisk(const Disk& disk) {
+  record_.header = disk.header;
+  record_.blocksFree = disk.BlocksFree();
+  if (keepEntries_) record_.entries.assign(disk.entries.begin(), disk.entries.end());
 }

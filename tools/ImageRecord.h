@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/DirText.h"
+#include "image/Disk.h"
 #include "image/ViewerSurface.h"
 
 // How image bytes are written: as they are, as code page 1250 in UTF-8 (the
@@ -22,11 +23,11 @@ void AppendCaptionText(std::string& out, std::string_view caption, TextForm form
 void AppendEntryLineText(std::string& out, std::string_view line, TextForm form);
 
 struct ImageRecord {
-  bool headerRead = false;        // the caption was set: name and ID are known
-  char diskName[16] = {};
-  char diskId[5] = {};
-  std::string caption;            // the caption line's bytes
-  std::vector<DirEntry> entries;  // in the order they were listed
+  bool headerRead = false;          // the caption was set: the header is known
+  DiskHeader header;
+  unsigned blocksFree = 0;          // as the 1541 counts them
+  std::string caption;              // the caption line's bytes
+  std::vector<DiskEntry> entries;   // in the order they were listed
   bool failed = false;
   std::string error;              // the error box's text when failed
 
@@ -36,8 +37,8 @@ struct ImageRecord {
 
 // The lister's ViewerSurface. It keeps what the reader shows in a record;
 // given a text buffer, it also writes the caption and the lines to it as
-// they arrive, in the form, one per line. The entry behind a line, and the
-// disk name and ID behind the caption, are the reader's bytes behind them.
+// they arrive, in the form, one per line. The header, the free blocks and
+// the entries come from the disk the reader shows at the end.
 class ListingSurface : public ViewerSurface {
  public:
   ListingSurface(ImageRecord& record, std::string* text, TextForm form, bool keepEntries)
@@ -46,6 +47,7 @@ class ListingSurface : public ViewerSurface {
   void AppendLine(const std::string& line) override;
   void SetCaption(const std::string& text) override;
   void SetLabel(const std::string&) override {}
+  void ShowDisk(const Disk& disk) override;
 
  private:
   ImageRecord& record_;
