@@ -6,14 +6,15 @@
 
 #include "rtl/FileIO.h"
 #include "rtl/Unicode.h"
+#include "ui/Artwork.h"
 #include "ui/Resources.h"
 #include "win/Clipboard.h"
 #include "win/SaveDialog.h"
 
 namespace {
 // The C64's screen as it starts: light-blue text on dark blue.
-constexpr COLORREF Ink = RGB(0x70, 0x6D, 0xEB);
-constexpr COLORREF Paper = RGB(0x2E, 0x2C, 0x9B);
+constexpr COLORREF Ink = win::kC64LightBlue;
+constexpr COLORREF Paper = win::kC64Blue;
 
 constexpr int ColumnsShown = 40;  // the width of the C64's screen
 constexpr int RowsShown = 25;
@@ -36,23 +37,6 @@ std::wstring TextOf(const C64Line& line) {
   return text;
 }
 
-// The size of one glyph on the screen, and a line drawn in glyphs.
-SIZE GlyphCell(HFONT font) {
-  HDC screen = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(screen, font);
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(screen, &metrics);
-  SelectObject(screen, old);
-  ReleaseDC(nullptr, screen);
-  return {std::max<LONG>(metrics.tmAveCharWidth, 1), std::max<LONG>(metrics.tmHeight, 1)};
-}
-
-void DrawC64Line(HDC dc, int x, int y, const RECT& row, const C64Line& line, CharSet, COLORREF ink, COLORREF paper) {
-  SetTextColor(dc, ink);
-  SetBkColor(dc, paper);
-  const std::wstring text = TextOf(line);
-  ExtTextOutW(dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &row, text.data(), static_cast<UINT>(text.size()), nullptr);
-}
 }  // namespace
 
 TFileView::~TFileView() {
@@ -70,9 +54,9 @@ TFileView::TFileView(HWND owner, FileViewContent content, CharSet set, std::stri
     : content_(std::move(content)),
       set_(set),
       imagePath_(std::move(imagePath)),
-      font_("Fixedsys", -11, FW_NORMAL, DEFAULT_CHARSET, FIXED_PITCH | FF_MODERN),
       paperBrush_(CreateSolidBrush(Paper)) {
-  cell_ = GlyphCell(font_.Handle());
+  glyphs_.Load(ArtworkId(IDB_C64_UPPER), ArtworkId(IDB_C64_LOWER));
+  cell_ = {glyphs_.CellSize(), glyphs_.CellSize()};
   CreateHandle({.className = "TFileView",
                 .caption = "",
                 .style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
@@ -87,7 +71,6 @@ TFileView::TFileView(HWND owner, FileViewContent content, CharSet set, std::stri
   SetWindowTextW(Handle(), WidePath(content_.title).c_str());
   HWND form = Handle();
   ListBox1.Create(form, IDC_FILEVIEW_LIST);
-  SendMessageW(ListBox1.Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
   SaveButton.Create(form, IDC_FILEVIEW_SAVE, "&Save...", {8, 8, 83, 25});
   HexButton.Create(form, IDC_FILEVIEW_HEX, "&Hex dump", {99, 8, 83, 25});
   for (win::BitButton* button : {&SaveButton, &HexButton}) button->SetFont(reinterpret_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
@@ -134,7 +117,6 @@ void TFileView::FillList() {
     widest = std::max(widest, line.size());
   }
   SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest) * cell_.cx + 2 * win::Scale(Margin), 0);
-  if (!Shown().empty()) SendMessageW(list, LB_SETCURSEL, 0, 0);
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
   if (HexButton.Handle()) SetWindowTextA(HexButton.Handle(), showsHex_ ? "&Text" : "&Hex dump");
@@ -233,18 +215,19 @@ bool TFileView::OnDrawItem(const DRAWITEMSTRUCT& item) {
   HDC dc = item.hDC;
   const RECT& row = item.rcItem;
   const bool isRow = item.itemID != static_cast<UINT>(-1) && item.itemID < Shown().size();
-  // The selected row in reverse, as the C64 would show it.
+  // The selected row in reverse video: paper on ink.
   const bool selected = isRow && (item.itemState & ODS_SELECTED);
-  HGDIOBJ oldFont = SelectObject(dc, font_.Handle());
-  if (isRow)
-    DrawC64Line(dc, row.left + win::Scale(Margin), row.top, row, Shown()[item.itemID], set_, selected ? Paper : Ink,
-                selected ? Ink : Paper);
-  else {
-    SetBkColor(dc, Paper);
-    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &row, nullptr, 0, nullptr);
-  }
+  const COLORREF ink = selected ? Paper : Ink, paper = selected ? Ink : Paper;
+  const int x = row.left + win::Scale(Margin);
+  const int drawn = isRow ? static_cast<int>(Shown()[item.itemID].size()) * cell_.cx : 0;
+  // The row's paper around the glyphs, then the glyphs in one blit.
+  SetBkColor(dc, paper);
+  const RECT before{row.left, row.top, x, row.bottom};
+  const RECT after{x + drawn, row.top, row.right, row.bottom};
+  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &before, nullptr, 0, nullptr);
+  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &after, nullptr, 0, nullptr);
+  if (isRow) glyphs_.DrawLine(dc, x, row.top, Shown()[item.itemID], set_, ink, paper);
   if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &row);
-  SelectObject(dc, oldFont);
   return true;
 }
 

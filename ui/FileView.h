@@ -14,6 +14,7 @@
 #include "image/C64Text.h"
 #include "ui/ControlIds.h"
 #include "win/BitButton.h"
+#include "win/C64Font.h"
 #include "win/Control.h"
 #include "win/Form.h"
 #include "win/Gdi.h"
@@ -83,6 +84,6 @@ class TFileView : public win::Form {
   std::string imagePath_;
   bool showsHex_ = false;
   SIZE cell_{8, 8};  // one glyph on the screen
-  win::Font font_;
+  win::C64Font glyphs_;
   HBRUSH paperBrush_;
 };
