@@ -19,6 +19,7 @@ constexpr COLORREF Paper = win::kC64Blue;
 constexpr int ColumnsShown = 40;  // the width of the C64's screen
 constexpr int RowsShown = 25;
 constexpr int Margin = 2;          // design pixels left of the text
+constexpr int Leading = 1;         // design pixels above and below a row's glyphs, room for the focus frame
 constexpr int ButtonStrip = 41;    // design pixels under the list: 8 + a button of 25 + 8
 
 // A line as Unicode text: the characters that stand for its glyphs.
@@ -57,6 +58,7 @@ TFileView::TFileView(HWND owner, FileViewContent content, CharSet set, std::stri
       paperBrush_(CreateSolidBrush(Paper)) {
   glyphs_.Load(ArtworkId(IDB_C64_UPPER), ArtworkId(IDB_C64_LOWER));
   cell_ = {glyphs_.CellSize(), glyphs_.CellSize()};
+  rowHeight_ = cell_.cy + 2 * win::Scale(Leading);
   CreateHandle({.className = "TFileView",
                 .caption = "",
                 .style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
@@ -83,7 +85,7 @@ TFileView::TFileView(HWND owner, FileViewContent content, CharSet set, std::stri
   // down and to the right.
   RECT frame{0, 0, ColumnsShown * cell_.cx + 2 * win::Scale(Margin) + GetSystemMetrics(SM_CXVSCROLL) +
                        2 * GetSystemMetrics(SM_CXEDGE),
-             RowsShown * cell_.cy + GetSystemMetrics(SM_CYHSCROLL) + 2 * GetSystemMetrics(SM_CYEDGE) +
+             RowsShown * rowHeight_ + GetSystemMetrics(SM_CYHSCROLL) + 2 * GetSystemMetrics(SM_CYEDGE) +
                  win::Scale(ButtonStrip)};
   AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(form, GWL_STYLE)), FALSE, 0);
   const int width = frame.right - frame.left, height = frame.bottom - frame.top;
@@ -94,7 +96,10 @@ TFileView::TFileView(HWND owner, FileViewContent content, CharSet set, std::stri
   MONITORINFO screen{};
   screen.cbSize = sizeof screen;
   if (GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &screen)) {
+    // Left of the owner where the right has no room; on the screen in any case.
     const RECT& work = screen.rcWork;
+    const int leftOfOwner = ownerPlace.left - win::Scale(8) - width + step;
+    if (left + width > work.right && leftOfOwner >= work.left) left = leftOfOwner;
     left = std::max<int>(work.left, std::min<int>(left, work.right - width));
     top = std::max<int>(work.top, std::min<int>(top, work.bottom - height));
   }
@@ -201,7 +206,7 @@ void TFileView::OnClose() {
 
 bool TFileView::OnMeasureItem(MEASUREITEMSTRUCT& item) {
   if (item.CtlID != IDC_FILEVIEW_LIST) return false;
-  item.itemHeight = static_cast<UINT>(cell_.cy);
+  item.itemHeight = static_cast<UINT>(rowHeight_);
   return true;
 }
 
@@ -220,13 +225,15 @@ bool TFileView::OnDrawItem(const DRAWITEMSTRUCT& item) {
   const COLORREF ink = selected ? Paper : Ink, paper = selected ? Ink : Paper;
   const int x = row.left + win::Scale(Margin);
   const int drawn = isRow ? static_cast<int>(Shown()[item.itemID].size()) * cell_.cx : 0;
+  const int y = row.top + win::Scale(Leading);
   // The row's paper around the glyphs, then the glyphs in one blit.
   SetBkColor(dc, paper);
-  const RECT before{row.left, row.top, x, row.bottom};
-  const RECT after{x + drawn, row.top, row.right, row.bottom};
-  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &before, nullptr, 0, nullptr);
-  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &after, nullptr, 0, nullptr);
-  if (isRow) glyphs_.DrawLine(dc, x, row.top, Shown()[item.itemID], set_, ink, paper);
+  const RECT around[] = {{row.left, row.top, row.right, y},
+                         {row.left, y + cell_.cy, row.right, row.bottom},
+                         {row.left, y, x, y + cell_.cy},
+                         {x + drawn, y, row.right, y + cell_.cy}};
+  for (const RECT& part : around) ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &part, nullptr, 0, nullptr);
+  if (isRow) glyphs_.DrawLine(dc, x, y, Shown()[item.itemID], set_, ink, paper);
   if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &row);
   return true;
 }

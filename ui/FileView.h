@@ -84,6 +84,7 @@ class TFileView : public win::Form {
   std::string imagePath_;
   bool showsHex_ = false;
   SIZE cell_{8, 8};  // one glyph on the screen
+  int rowHeight_ = 10;
   win::C64Font glyphs_;
   HBRUSH paperBrush_;
 };
