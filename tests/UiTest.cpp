@@ -1480,6 +1480,16 @@ TEST_F(Forms, F3ShowsTheEntrysFileAsTheListerViewsItAndEscClosesTheView) {
   Key(list, VK_F3);
   ASSERT_TRUE(Pump());
   EXPECT_EQ(Form1->FileViews().size(), 1u);
+
+  // The image gone since it was shown: the error box, and no view.
+  std::filesystem::remove(dir_ / "files.d64");
+  SendMessageA(list, LB_SETCURSEL, 2, 0);
+  Key(list, VK_F3);
+  ASSERT_TRUE(Pump());
+  ASSERT_EQ(messageBoxes.size(), 1u);
+  EXPECT_EQ(messageBoxes[0].text, "File not found.");
+  EXPECT_EQ(Form1->FileViews().size(), 1u);
+  EXPECT_EQ(Form1->ListBox1.Count(), 3);
 }
 
 // H shows a text file's hex dump (the dump the lister gives of the same
