@@ -698,9 +698,13 @@ def draw_logo(zoom=1):
 # box-drawing lines meet in row 3 and columns 3-4.
 #
 # A band starts with the screen code of its first glyph (and of its last),
-# then short names; the eight rows below show the glyphs side by side, X
-# for ink. The lower/upper-case set is the upper-case/graphics set with the
-# small letters at 01-1A, the capitals at 41-5A and the four graphics of
+# then short names (colN and rowN: a line in the Nth column or row; edges:
+# lines along the cell's sides); the eight rows below show the glyphs side
+# by side, X for ink. The lines of the one-eighth columns are two pixels
+# wide, towards the middle, so they stay apart from the quarter blocks.
+#
+# The lower/upper-case set is the upper-case/graphics set with the small
+# letters at 01-1A, the capitals at 41-5A and the four graphics of
 # C64_LOWER_ONLY.
 
 C64_UPPER = """
@@ -742,7 +746,7 @@ C64_UPPER = """
       ..XXXX.. ...XX... ..XX.... ..XX.... ..XX.... ....XX.. ...XX... .XX.....
       .XX..XX. ...XX... .XX..... ..XX.... .XX..... ....XX.. ...XX... ..X.....
       .XX..XX. ...XX... .XXXXXX. ..XXXX.. XXXXXXX. ..XXXX.. ...XX... ........
-      ........ ........ ........ ........ ........ ........ ...XX... ........
+      ........ ........ ........ ........ ........ ........ ........ ........
 
 20-27 space    !        "        #        $        %        &        '
       ........ ...XX... .XX..XX. .XX..XX. ...XX... ........ ..XXX... ...XX...
@@ -906,7 +910,7 @@ C64_LOWER_ONLY = """
       .....XX. .XXXXXX.
       .XXXXX.. ........
 
-5E-5F checker   stripes╲
+5E-5F checker  stripes╲
       XX..XX.. XX..XX..
       XX..XX.. .XX..XX.
       ..XX..XX ..XX..XX
