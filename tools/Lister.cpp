@@ -6,12 +6,15 @@
 #include "image/ShowImage.h"
 #include "rtl/Errors.h"
 #include "rtl/Folder.h"
+#include "tools/FileCommands.h"
 #include "tools/FolderWalk.h"
 #include "tools/JsonLine.h"
 #include "tools/Output.h"
 
 const char* const kListerUsage =
     "usage: sektorskop-list [-r] [--utf8 | --petscii | --c64] [--lower] [--json] [--] PATH...\n"
+    "       sektorskop-list --view N IMAGE\n"
+    "       sektorskop-list [-r] --extract DIR PATH...\n"
     "Prints the caption line and the directory lines of each D64 image as the\n"
     "viewer shows them: raw bytes, or with --utf8 the bytes of code page 1250\n"
     "written as UTF-8 (the 0xA0 fill bytes as spaces, control bytes as visible\n"
@@ -23,14 +26,24 @@ const char* const kListerUsage =
     "--recursive) also its subfolders, each after the folder's images. With\n"
     "more than one PATH, or a folder, a line \"==> PATH <==\" comes before each\n"
     "image. --json writes one JSON object per image per line instead.\n"
-    "Exit status 1 when an image or a folder could not be read, 2 for a wrong\n"
-    "command line.\n";
+    "--view N prints the file view of the image's N-th entry (from 1, in list\n"
+    "order) as the viewer shows it, in UTF-8. --extract writes every file of\n"
+    "every image to DIR/<image name without extension>/<name>.<type>, a PRG\n"
+    "with its load address; names Windows cannot hold get \"_\", duplicates\n"
+    "\" (2)\", \" (3)\"; an existing file is never overwritten.\n"
+    "Exit status 1 when an image, a folder or a file could not be read or\n"
+    "written whole, 2 for a wrong command line.\n";
 
 bool ParseListerArguments(const std::vector<std::string>& args, ListerOptions& options, std::string& message,
                           bool& help) {
   help = false;
   bool petscii = false, utf8 = false, c64 = false, optionsEnd = false;
-  for (const std::string& arg : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!optionsEnd && (arg == "--view" || arg == "--extract") && i + 1 == args.size()) {
+      message = "sektorskop-list: " + arg + " needs a value\n" + kListerUsage;
+      return false;
+    }
     if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
       options.paths.push_back(arg);  // "-" and "" are paths too
     } else if (arg == "--") {
@@ -47,6 +60,16 @@ bool ParseListerArguments(const std::vector<std::string>& args, ListerOptions& o
       options.json = true;
     } else if (arg == "-r" || arg == "--recursive") {
       options.recursive = true;
+    } else if (arg == "--view") {
+      const std::string& n = args[++i];
+      options.view = n.size() <= 6 && n.find_first_not_of("0123456789") == std::string::npos ? std::stoul("0" + n) : 0;
+      if (options.view == 0) {
+        message = std::string("sektorskop-list: --view needs an entry number from 1\n") + kListerUsage;
+        return false;
+      }
+    } else if (arg == "--extract") {
+      options.extract = true;
+      options.extractTo = args[++i];
     } else if (arg == "--help" || arg == "-h") {
       help = true;
       message = kListerUsage;
@@ -56,7 +79,7 @@ bool ParseListerArguments(const std::vector<std::string>& args, ListerOptions& o
       return false;
     }
   }
-  if (options.paths.empty()) {
+  if (options.paths.empty() || (options.view && (options.paths.size() != 1 || options.extract))) {
     message = kListerUsage;
     return false;
   }
@@ -144,6 +167,8 @@ class Lister : public FolderVisitor {
 }  // namespace
 
 int RunLister(const ListerOptions& options) {
+  if (options.view) return RunView(options);
+  if (options.extract) return RunExtract(options);
   std::vector<bool> folders;
   bool anyFolder = false;
   for (const std::string& path : options.paths) {

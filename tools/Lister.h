@@ -13,6 +13,9 @@ struct ListerOptions {
   bool json = false;
   bool recursive = false;
   std::vector<std::string> paths;
+  unsigned view = 0;       // --view N: the entry whose file view to print
+  bool extract = false;    // --extract DIR: write the files into extractTo
+  std::string extractTo;
 };
 
 // Exit statuses.
