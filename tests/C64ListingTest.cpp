@@ -112,14 +112,11 @@ TEST(C64Listing, ListingIsHeaderEntriesAndFreeBlocks) {
   for (CharSet set : {CharSet::UpperGraphics, CharSet::LowerUpper}) {
     std::vector<std::string> texts;
     for (const C64Line& line : C64Listing(disk, set)) texts.push_back(Text(line));
-    if (set == CharSet::UpperGraphics)
-      EXPECT_EQ(texts, (std::vector<std::string>{"0 \"EMPTY           \" 01 2A", "1    \"ONE\"              PRG  ",
-                                                 "22   \"TWO\"              SEQ   ",
-                                                 "23 BLOCKS FREE.             "}));
-    else
-      EXPECT_EQ(texts, (std::vector<std::string>{"0 \"empty           \" 01 2a", "1    \"one\"              prg  ",
-                                                 "22   \"two\"              seq   ",
-                                                 "23 blocks free.             "}));
+    const std::vector<std::string> upper = {"0 \"EMPTY           \" 01 2A", "1    \"ONE\"              PRG  ",
+                                            "22   \"TWO\"              SEQ   ", "23 BLOCKS FREE.             "};
+    const std::vector<std::string> lower = {"0 \"empty           \" 01 2a", "1    \"one\"              prg  ",
+                                            "22   \"two\"              seq   ", "23 blocks free.             "};
+    EXPECT_EQ(texts, set == CharSet::UpperGraphics ? upper : lower);
   }
   // An empty directory still has its free line.
   disk.entries.clear();
