@@ -44,20 +44,26 @@ std::size_t CountedBytes(std::uint8_t linkTrack, std::uint8_t linkSector) {
 }
 }  // namespace
 
-void ReadChain(InFile& image, std::uint64_t imageSize, std::uint8_t track, std::uint8_t sector, FileBytes& file) {
+void ReadChain(InFile& image, std::uint8_t track, std::uint8_t sector, FileBytes& file) {
   file.bytes.clear();
   file.broke = ChainBreak::None;
   file.sectors = 0;
-  const unsigned tracks = d64::TracksInImage(imageSize);
-  // A sector past the image's whole tracks, but of a 35-track disk, is
-  // one the image was cut short before; anything else it does not have.
-  const unsigned nominal = std::max(tracks, 35u);
+  // Every image has the 35 tracks of a disk, though one cut short ends
+  // inside them (its reads come back short); the tracks beyond are there
+  // when the image's size holds them whole. An image's error bytes, after
+  // its last sector, are no sectors.
+  unsigned tracks = 35;
+  bool sized = false;
   std::bitset<kMaxSectors> read;
   std::uint8_t sectorBytes[d64::SectorBytes];
   for (;;) {
     file.track = track;
     file.sector = sector;
-    if (!d64::IsSector(nominal, track, sector)) {
+    if (track > tracks && !sized) {
+      tracks = std::max(tracks, d64::TracksInImage(image.Size()));
+      sized = true;
+    }
+    if (!d64::IsSector(tracks, track, sector)) {
       file.broke = ChainBreak::NoSector;
       return;
     }
@@ -67,9 +73,7 @@ void ReadChain(InFile& image, std::uint64_t imageSize, std::uint8_t track, std::
       return;
     }
     read.set(index);
-    const std::uint64_t offset = d64::SectorOffset(track, sector);
-    const std::size_t want = offset >= imageSize ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(d64::SectorBytes, imageSize - offset));
-    const std::size_t got = want == 0 ? 0 : image.ReadAt(offset, sectorBytes, want);
+    const std::size_t got = image.ReadAt(d64::SectorOffset(track, sector), sectorBytes, sizeof sectorBytes);
     if (got < d64::SectorBytes) {
       // What arrived of the sector's data counts as read.
       if (got > 2) file.bytes.insert(file.bytes.end(), sectorBytes + 2, sectorBytes + got);
@@ -85,7 +89,7 @@ void ReadChain(InFile& image, std::uint64_t imageSize, std::uint8_t track, std::
   }
 }
 
-void ReadFile(InFile& image, std::uint64_t imageSize, const DirEntry& entry, FileBytes& file) {
+void ReadFile(InFile& image, const DirEntry& entry, FileBytes& file) {
   const std::uint8_t track = entry.Bytes[3], sector = entry.Bytes[4];
   if (KindOf(entry) == FileKind::Del && track == 0) {
     file.bytes.clear();
@@ -94,7 +98,7 @@ void ReadFile(InFile& image, std::uint64_t imageSize, const DirEntry& entry, Fil
     file.track = file.sector = 0;
     return;
   }
-  ReadChain(image, imageSize, track, sector, file);
+  ReadChain(image, track, sector, file);
 }
 
 bool ReadDirectory(InFile& image, std::vector<DirEntry>& entries) {

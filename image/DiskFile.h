@@ -38,12 +38,13 @@ struct FileBytes {
   std::string Reason() const;
 };
 
-// Reads the file of an entry from an image of `imageSize` bytes: the chain
-// from the entry's first track and sector, each sector read once at most.
-// A DEL entry whose first track is 0 has no chain and is empty.
-void ReadFile(InFile& image, std::uint64_t imageSize, const DirEntry& entry, FileBytes& file);
+// Reads the file of an entry: the chain from the entry's first track and
+// sector, one positioned read a sector, each sector read once at most. A
+// DEL entry whose first track is 0 has no chain and is empty. The image's
+// size is asked for only when the chain leads past track 35.
+void ReadFile(InFile& image, const DirEntry& entry, FileBytes& file);
 // The same for a chain from any track and sector.
-void ReadChain(InFile& image, std::uint64_t imageSize, std::uint8_t track, std::uint8_t sector, FileBytes& file);
+void ReadChain(InFile& image, std::uint8_t track, std::uint8_t sector, FileBytes& file);
 
 // The used entries of the directory in the order the viewer lists them: the
 // chain from track 18 sector 1, each link's sector on track 18, until the

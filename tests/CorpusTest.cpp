@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "image/C64Listing.h"
 #include "image/ShowImage.h"
 #include "tests/RecordingSurface.h"
 
@@ -79,6 +80,13 @@ TEST(Corpus, EveryImageListsAsTheReferenceReadsIt) {
     ASSERT_EQ(surface.Disks, 1);
     EXPECT_EQ(surface.Shown.BlocksFree(), ref.blocksFree);
     EXPECT_EQ(surface.Shown.entries.size(), surface.Lines.size());
+    // The C64's listing: the header, a line per listed entry, and the free
+    // blocks the reference counts.
+    const std::vector<C64Line> listing = C64Listing(surface.Shown, CharSet::UpperGraphics);
+    ASSERT_EQ(listing.size(), surface.Lines.size() + 2);
+    std::string last;
+    AppendC64LineUtf8(last, listing.back());
+    EXPECT_EQ(last.substr(0, last.find_last_not_of(' ') + 1), std::to_string(ref.blocksFree) + " BLOCKS FREE.");
 
     // The reference has no row for a type byte it cannot name.
     std::vector<std::string> named;

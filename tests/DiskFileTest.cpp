@@ -39,7 +39,7 @@ DirEntry EntryAt(std::uint8_t type, std::uint8_t track, std::uint8_t sector) {
 FileBytes Read(const fs::path& path, const DirEntry& entry) {
   InFile file(path.string());
   FileBytes bytes;
-  ReadFile(file, file.Size(), entry, bytes);
+  ReadFile(file, entry, bytes);
   return bytes;
 }
 
@@ -147,6 +147,18 @@ TEST_F(DiskFile, BrokenChainsEndWithTheirErrorAndKeepWhatWasRead) {
       EXPECT_EQ(file.bytes[507], 255);
     }
   }
+}
+
+// The error bytes after a 35-track image's last sector are no track 36.
+TEST_F(DiskFile, ErrorBytesAreNoSectors) {
+  ImageBuilder image(35, true);
+  Fill(At(image, 1, 0), 0);
+  At(image, 1, 0)[0] = 36;
+  At(image, 1, 0)[1] = 0;
+  image.Write(path);
+  const FileBytes file = Read(path, EntryAt(0x82, 1, 0));
+  EXPECT_EQ(file.broke, ChainBreak::NoSector);
+  EXPECT_EQ(file.bytes.size(), 254u);
 }
 
 // A chain through every sector of the disk in a ring ends after reading

@@ -258,7 +258,7 @@ TEST_F(Extract, ViewPrintsTheFileViewOfAnEntry) {
   std::vector<DirEntry> entries;
   ASSERT_TRUE(ReadDirectory(file, entries));
   FileBytes bytes;
-  ReadFile(file, file.Size(), entries[2], bytes);
+  ReadFile(file, entries[2], bytes);
   const ProcessOutcome loop = List({"--view", "3", "v.d64"});
   EXPECT_EQ(loop.status, 1);
   EXPECT_EQ(loop.out, FileViewText(FileViewLines(entries[2], bytes, CharSet::UpperGraphics)));

@@ -230,6 +230,13 @@ TEST_F(ListerJson, PetsciiTextFieldsAndPathsOfEveryKind) {
   const std::vector<json> plain = ParseLines(RunLister({"--json", "art.d64"}).out);
   ASSERT_EQ(plain.size(), 1u);
   EXPECT_EQ(plain[0]["disk_name"], "\\^_" + std::string(13, ' '));
+  // --lower: the lower/upper-case set, for --c64 as for --petscii.
+  for (const char* form : {"--petscii", "--c64"}) {
+    const std::vector<json> lower = ParseLines(RunLister({"--json", form, "--lower", "art.d64"}).out);
+    ASSERT_EQ(lower.size(), 1u);
+    EXPECT_EQ(lower[0]["entries"][0]["name"], "ASXZ▌▄" + std::string(10, ' '));
+    EXPECT_EQ(lower[0]["disk_id"], "ab 2a");
+  }
 }
 
 // Every corpus image, in both text forms: one valid object per image whose

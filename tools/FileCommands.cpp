@@ -53,9 +53,8 @@ class Extractor : public FolderVisitor {
   void Image(const std::string& path) override {
     try {
       InFile image(path);
-      const std::uint64_t size = image.Size();
       const bool whole = ReadDirectory(image, entries_);
-      if (!entries_.empty()) Extract(path, image, size);
+      if (!entries_.empty()) Extract(path, image);
       if (!whole) Fail(path, ReadBeyondEnd());
     } catch (const std::exception& e) {
       Fail(path, ErrorBoxText(e.what()));
@@ -80,7 +79,7 @@ class Extractor : public FolderVisitor {
     return candidate;
   }
 
-  void Extract(const std::string& path, InFile& image, std::uint64_t size) {
+  void Extract(const std::string& path, InFile& image) {
     OutFolder folder;
     std::string error;
     const std::string folderName = Unused(folders_, WindowsSafeName(ImageStem(path)), true);
@@ -90,7 +89,7 @@ class Extractor : public FolderVisitor {
     }
     std::set<std::string> names;
     for (const DirEntry& entry : entries_) {
-      ReadFile(image, size, entry, file_);
+      ReadFile(image, entry, file_);
       const std::string name = Unused(names, SuggestedFileName(entry), false);
       const std::string target = JoinOutPath(folder.Path(), name);
       switch (folder.WriteNew(name, file_.bytes.data(), file_.bytes.size(), error)) {
@@ -118,7 +117,6 @@ int RunView(const ListerOptions& options) {
   int status = kListed;
   try {
     InFile image(path);
-    const std::uint64_t size = image.Size();
     std::vector<DirEntry> entries;
     const bool whole = ReadDirectory(image, entries);
     if (options.view > entries.size()) {
@@ -127,7 +125,7 @@ int RunView(const ListerOptions& options) {
     }
     const DirEntry& entry = entries[options.view - 1];
     FileBytes file;
-    ReadFile(image, size, entry, file);
+    ReadFile(image, entry, file);
     out.Text(FileViewText(FileViewLines(entry, file, CharSet::UpperGraphics)));
     if (!file.Whole()) {
       out.Error(path + ": entry " + std::to_string(options.view) + ": " + file.Reason() + "\n");

@@ -49,10 +49,12 @@ JsonTable MakeJsonTable(Map map) {
 }
 
 // Raw bytes are no UTF-8: JSON shows them in code page 1250, as --utf8 does.
-const JsonTable& TableOf(TextForm form) {
+const JsonTable& TableOf(TextForm form, CharSet set) {
   static const JsonTable cp1250 = MakeJsonTable(Cp1250Char);
-  static const JsonTable petscii = MakeJsonTable([](std::uint8_t b) { return PetsciiChar(b); });
-  return form == TextForm::Petscii ? petscii : cp1250;
+  static const JsonTable upper = MakeJsonTable([](std::uint8_t b) { return PetsciiChar(b, CharSet::UpperGraphics); });
+  static const JsonTable lower = MakeJsonTable([](std::uint8_t b) { return PetsciiChar(b, CharSet::LowerUpper); });
+  if (form != TextForm::Petscii && form != TextForm::C64) return cp1250;
+  return set == CharSet::LowerUpper ? lower : upper;
 }
 
 // The most a byte of image text takes in JSON, and the most a cell writes.
@@ -137,8 +139,9 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void AppendImageJson(std::string& out, std::string_view path, const ImageRecord& record, TextForm form) {
-  const JsonTable& table = TableOf(form);
+void AppendImageJson(std::string& out, std::string_view path, const ImageRecord& record, TextForm form,
+                     CharSet set) {
+  const JsonTable& table = TableOf(form, set);
   out += "{\"path\":";
   AppendJsonString(out, path);
   {

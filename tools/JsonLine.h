@@ -23,5 +23,6 @@ void AppendJsonString(std::string& out, std::string_view text);
 // "track" and "sector" are the file's first sector.
 // Disk name, ID, caption and free blocks are null when the header could not be read;
 // the entries are those that arrived whole. Texts from the image are in the
-// form (never raw: the output is UTF-8).
-void AppendImageJson(std::string& out, std::string_view path, const ImageRecord& record, TextForm form);
+// form (never raw: the output is UTF-8), the PETSCII ones in the set.
+void AppendImageJson(std::string& out, std::string_view path, const ImageRecord& record, TextForm form,
+                     CharSet set = CharSet::UpperGraphics);

@@ -19,7 +19,6 @@ constexpr COLORREF Paper = win::kC64Blue;
 constexpr int ColumnsShown = 40;  // the width of the C64's screen
 constexpr int RowsShown = 25;
 constexpr int Margin = 2;          // design pixels left of the text
-constexpr int Leading = 1;         // design pixels above and below a row's glyphs, room for the focus frame
 constexpr int ButtonStrip = 41;    // design pixels under the list: 8 + a button of 25 + 8
 
 // A line as Unicode text: the characters that stand for its glyphs.
@@ -40,11 +39,6 @@ std::wstring TextOf(const C64Line& line) {
 
 }  // namespace
 
-TFileView::~TFileView() {
-  DestroyHandle();
-  DeleteObject(paperBrush_);
-}
-
 void TFileView::LineList::Create(HWND parent, int id) {
   Control::Create(parent, id, "ListBox", nullptr,
                   WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
@@ -55,10 +49,12 @@ TFileView::TFileView(HWND owner, FileViewContent content, CharSet set, std::stri
     : content_(std::move(content)),
       set_(set),
       imagePath_(std::move(imagePath)),
-      paperBrush_(CreateSolidBrush(Paper)) {
+      paperBrush_(Paper) {
   glyphs_.Load(ArtworkId(IDB_C64_UPPER), ArtworkId(IDB_C64_LOWER));
   cell_ = {glyphs_.CellSize(), glyphs_.CellSize()};
-  rowHeight_ = cell_.cy + 2 * win::Scale(Leading);
+  // As on the C64's screen, and in the main window's C64 views, the rows
+  // meet: the graphics of one line join those of the next.
+  rowHeight_ = cell_.cy;
   CreateHandle({.className = "TFileView",
                 .caption = "",
                 .style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
@@ -225,13 +221,10 @@ bool TFileView::OnDrawItem(const DRAWITEMSTRUCT& item) {
   const COLORREF ink = selected ? Paper : Ink, paper = selected ? Ink : Paper;
   const int x = row.left + win::Scale(Margin);
   const int drawn = isRow ? static_cast<int>(Shown()[item.itemID].size()) * cell_.cx : 0;
-  const int y = row.top + win::Scale(Leading);
+  const int y = row.top;
   // The row's paper around the glyphs, then the glyphs in one blit.
   SetBkColor(dc, paper);
-  const RECT around[] = {{row.left, row.top, row.right, y},
-                         {row.left, y + cell_.cy, row.right, row.bottom},
-                         {row.left, y, x, y + cell_.cy},
-                         {x + drawn, y, row.right, y + cell_.cy}};
+  const RECT around[] = {{row.left, y, x, row.bottom}, {x + drawn, y, row.right, row.bottom}};
   for (const RECT& part : around) ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &part, nullptr, 0, nullptr);
   if (isRow) glyphs_.DrawLine(dc, x, y, Shown()[item.itemID], set_, ink, paper);
   if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &row);
@@ -245,7 +238,7 @@ LRESULT TFileView::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CTLCOLORLISTBOX:
       // Below the last line the list is the C64's screen too.
-      if (reinterpret_cast<HWND>(lParam) == ListBox1.Handle()) return reinterpret_cast<LRESULT>(paperBrush_);
+      if (reinterpret_cast<HWND>(lParam) == ListBox1.Handle()) return reinterpret_cast<LRESULT>(paperBrush_.Handle());
       break;
   }
   return Form::HandleMessage(msg, wParam, lParam);

@@ -43,7 +43,7 @@ class TFileView : public win::Form {
   // The window, shown, over the owner; the image's full path is kept to
   // refuse a Save onto the image itself.
   TFileView(HWND owner, FileViewContent content, CharSet set, std::string imagePath, int cascade);
-  ~TFileView() override;
+  ~TFileView() override { DestroyHandle(); }
 
   // The lines as the list holds them: one Unicode string an item.
   int LineCount() const;
@@ -86,5 +86,5 @@ class TFileView : public win::Form {
   SIZE cell_{8, 8};  // one glyph on the screen
   int rowHeight_ = 10;
   win::C64Font glyphs_;
-  HBRUSH paperBrush_;
+  win::SolidBrush paperBrush_;
 };

@@ -11,7 +11,6 @@
 
 FileViewContent ReadFileView(const std::string& imagePath, std::size_t index, CharSet set) {
   InFile image(imagePath);
-  const std::uint64_t size = image.Size();
   std::vector<DirEntry> entries;
   ReadDirectory(image, entries);
   // The list showed the entry, but the image has changed since, or ends
@@ -19,7 +18,7 @@ FileViewContent ReadFileView(const std::string& imagePath, std::size_t index, Ch
   if (index >= entries.size()) throw EInOutError(ioReadBeyondEnd);
   const DirEntry& entry = entries[index];
   FileBytes file;
-  ReadFile(image, size, entry, file);
+  ReadFile(image, entry, file);
 
   FileViewContent content;
   content.saveName = SuggestedFileName(entry);

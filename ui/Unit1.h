@@ -8,15 +8,18 @@
 #include <shellapi.h>  // HDROP (its functions are taken when first needed)
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "browse/Browse.h"
 #include "image/C64Text.h"
+#include "image/Disk.h"
 #include "image/ViewerSurface.h"
 #include "ui/ControlIds.h"
 #include "ui/FileView.h"
 #include "win/BitButton.h"
+#include "win/C64Font.h"
 #include "win/Form.h"
 #include "win/Gdi.h"
 #include "win/Label.h"
@@ -36,6 +39,13 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   void SetCaption(const std::string& text) override;
   void SetLabel(const std::string& text) override { Label1.SetUnicodeText(text); }
   void ShowingImage(const std::string& path) override;
+  void ShowDisk(const Disk& disk) override;
+
+  // What the list shows: the window's own lines, or the listing a C64 prints
+  // for the disk, in one of its two character sets. The window starts with
+  // its own lines, and the view stays as chosen from image to image.
+  enum class ListView { Own, UpperGraphics, LowerUpper };
+  void ShowView(ListView view);  // Ctrl+1, Ctrl+2, Ctrl+3, and the system menu
 
   // BrowsePlatform
   ViewerSurface& Surface() override { return *this; }
@@ -82,8 +92,11 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   // The directory entry (0-based, in list order) of the selected row; -1
   // when no row is selected or the selected one is no entry.
   int SelectedEntry() const;
-  // The character set of the C64 text of the views.
-  CharSet ViewCharSet() const { return CharSet::UpperGraphics; }
+  // The character set of the file views: the C64 view's, or the set the
+  // C64 starts in.
+  CharSet ViewCharSet() const {
+    return view_ == ListView::LowerUpper ? CharSet::LowerUpper : CharSet::UpperGraphics;
+  }
 
   win::ListBox ListBox1;
   win::Label Label1;
@@ -107,9 +120,17 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
 
  private:
   void CloseOnEsc(char key);
+  void FillList();  // the list's items for the view, from what the image showed
+  void DrawC64Row(const DRAWITEMSTRUCT& item) const;
 
   bool listUpdating_ = false;
-  std::vector<std::string> lines_;  // the list's lines as the image's bytes, for the copy
+  std::vector<std::string> lines_;  // the image's lines as its bytes, for the copy and the own view
+  std::optional<Disk> disk_;        // the image's disk, as far as it was read
+  ListView view_ = ListView::Own;
+  int ownRowHeight_ = 0;
+  std::vector<C64Line> c64Lines_;  // the listing in the view's set, one line per item
+  win::C64Font c64Font_;           // loaded when a C64 view is first shown
+  std::optional<win::SolidBrush> c64Paper_;
   bool imageShown_ = false;  // a caption of an image has been set
   std::string shownImage_;   // full path: the current directory may change while it is shown
   std::vector<std::unique_ptr<TFileView>> fileViews_;

@@ -698,9 +698,13 @@ def draw_logo(zoom=1):
 # box-drawing lines meet in row 3 and columns 3-4.
 #
 # A band starts with the screen code of its first glyph (and of its last),
-# then short names; the eight rows below show the glyphs side by side, X
-# for ink. The lower/upper-case set is the upper-case/graphics set with the
-# small letters at 01-1A, the capitals at 41-5A and the four graphics of
+# then short names (colN and rowN: a line in the Nth column or row; edges:
+# lines along the cell's sides); the eight rows below show the glyphs side
+# by side, X for ink. The lines of the one-eighth columns are two pixels
+# wide, towards the middle, so they stay apart from the quarter blocks.
+#
+# The lower/upper-case set is the upper-case/graphics set with the small
+# letters at 01-1A, the capitals at 41-5A and the four graphics of
 # C64_LOWER_ONLY.
 
 C64_UPPER = """
@@ -709,8 +713,8 @@ C64_UPPER = """
       .XX..XX. ..XXXX.. .XX..XX. .XX..XX. .XX.XX.. .XX..... .XX..... .XX..XX.
       .XX.XXX. .XX..XX. .XX..XX. .XX..... .XX..XX. .XX..... .XX..... .XX.....
       .XX.XXX. .XXXXXX. .XXXXX.. .XX..... .XX..XX. .XXXXX.. .XXXXX.. .XX.XXX.
-      .XX..... .XX..XX. .XX..XX. .XX..... .XX..XX. .XX..... .XX..... .XX..XX.
-      .XX...X. .XX..XX. .XX..XX. .XX..XX. .XX.XX.. .XX..... .XX..... .XX..XX.
+      .XX.XXX. .XX..XX. .XX..XX. .XX..... .XX..XX. .XX..... .XX..... .XX..XX.
+      .XX..... .XX..XX. .XX..XX. .XX..XX. .XX.XX.. .XX..... .XX..... .XX..XX.
       ..XXXX.. .XX..XX. .XXXXX.. ..XXXX.. .XXXX... .XXXXXX. .XX..... ..XXXXX.
       ........ ........ ........ ........ ........ ........ ........ ........
 
@@ -742,16 +746,16 @@ C64_UPPER = """
       ..XXXX.. ...XX... ..XX.... ..XX.... ..XX.... ....XX.. ...XX... .XX.....
       .XX..XX. ...XX... .XX..... ..XX.... .XX..... ....XX.. ...XX... ..X.....
       .XX..XX. ...XX... .XXXXXX. ..XXXX.. XXXXXXX. ..XXXX.. ...XX... ........
-      ........ ........ ........ ........ ........ ........ ...XX... ........
+      ........ ........ ........ ........ ........ ........ ........ ........
 
 20-27 space    !        "        #        $        %        &        '
-      ........ ...XX... .XX..XX. .XX..XX. ...XX... .XX...X. ..XXX... ...XX...
-      ........ ...XX... .XX..XX. .XX..XX. ..XXXXX. .XX..XX. .XX.XX.. ...XX...
-      ........ ...XX... .XX..XX. XXXXXXXX .XX..... ....XX.. ..XXX... ..XX....
+      ........ ...XX... .XX..XX. .XX..XX. ...XX... ........ ..XXX... ...XX...
+      ........ ...XX... .XX..XX. .XX..XX. ..XXXXX. XX...XX. .XX.XX.. ...XX...
+      ........ ...XX... .XX..XX. XXXXXXXX .XX..... XX..XX.. ..XXX... ..XX....
       ........ ...XX... ........ .XX..XX. ..XXXX.. ...XX... .XXX.XX. ........
       ........ ...XX... ........ XXXXXXXX .....XX. ..XX.... XX.XXX.. ........
       ........ ........ ........ .XX..XX. .XXXXX.. .XX..XX. XX..XX.. ........
-      ........ ...XX... ........ .XX..XX. ...XX... .X...XX. .XXX.XX. ........
+      ........ ...XX... ........ .XX..XX. ...XX... XX...XX. .XXX.XX. ........
       ........ ........ ........ ........ ........ ........ ........ ........
 
 28-2F (        )        *        +        ,        -        .        /
@@ -790,19 +794,19 @@ C64_UPPER = """
       ........ .XXXXXX. ...XX... ........ XXXXXXXX ........ ........ ..XX....
       XXXXXXXX XXXXXXXX ...XX... XXXXXXXX ........ ........ ........ ..XX....
       ........ XXXXXXXX ...XX... ........ ........ ........ ........ ..XX....
-      ........ XX.XX.XX ...XX... ........ ........ ........ XXXXXXXX ..XX....
-      ........ ...XX... ...XX... ........ ........ ........ ........ ..XX....
+      ........ XXXXXXXX ...XX... ........ ........ ........ XXXXXXXX ..XX....
+      ........ .X.XX.X. ...XX... ........ ........ ........ ........ ..XX....
       ........ ..XXXX.. ...XX... ........ ........ ........ ........ ..XX....
 
 48-4F col6     ╮        ╰        ╯        └edges   ╲        ╱        ┌edges
-      .....XX. ........ ...XX... ...XX... X....... X....... .......X XXXXXXXX
-      .....XX. ........ ...XX... ...XX... X....... XX...... ......XX X.......
-      .....XX. ........ ...XX... ...XX... X....... .XX..... .....XX. X.......
-      .....XX. XXX..... .....XXX XXX..... X....... ..XX.... ....XX.. X.......
-      .....XX. ...XX... ........ ........ X....... ...XX... ...XX... X.......
-      .....XX. ...XX... ........ ........ X....... ....XX.. ..XX.... X.......
-      .....XX. ...XX... ........ ........ X....... .....XX. .XX..... X.......
-      .....XX. ...XX... ........ ........ XXXXXXXX ......XX XX...... X.......
+      ....XX.. ........ ...XX... ...XX... X....... X....... .......X XXXXXXXX
+      ....XX.. ........ ...XX... ...XX... X....... XX...... ......XX X.......
+      ....XX.. ........ ...XX... ...XX... X....... .XX..... .....XX. X.......
+      ....XX.. XXX..... .....XXX XXX..... X....... ..XX.... ....XX.. X.......
+      ....XX.. ...XX... ........ ........ X....... ...XX... ...XX... X.......
+      ....XX.. ...XX... ........ ........ X....... ....XX.. ..XX.... X.......
+      ....XX.. ...XX... ........ ........ X....... .....XX. .XX..... X.......
+      ....XX.. ...XX... ........ ........ XXXXXXXX ......XX XX...... X.......
 
 50-57 ┐edges   ●        row7     ♥        col2     ╭        ╳        ○
       XXXXXXXX ........ ........ .XX..XX. .XX..... ........ X......X ........
@@ -815,14 +819,14 @@ C64_UPPER = """
       .......X ........ ........ ........ .XX..... ...XX... XX....XX ........
 
 58-5F ♣        col7     ♦        ┼        ▌shade   │        π        ◥
-      ...XX... ......XX ...XX... ...XX... XX...... ...XX... ........ XXXXXXXX
-      ..XXXX.. ......XX ..XXXX.. ...XX... ..XX.... ...XX... ........ .XXXXXXX
-      ..XXXX.. ......XX .XXXXXX. ...XX... XX...... ...XX... XXXXXXX. ..XXXXXX
-      XX.XX.XX ......XX XXXXXXXX XXXXXXXX ..XX.... ...XX... .XX.XX.. ...XXXXX
-      XXXXXXXX ......XX .XXXXXX. ...XX... XX...... ...XX... .XX.XX.. ....XXXX
-      XX.XX.XX ......XX ..XXXX.. ...XX... ..XX.... ...XX... .XX.XX.. .....XXX
-      ...XX... ......XX ...XX... ...XX... XX...... ...XX... .XX..XX. ......XX
-      ..XXXX.. ......XX ........ ...XX... ..XX.... ...XX... ........ .......X
+      ..XXXX.. .....XX. ...XX... ...XX... XX...... ...XX... ........ XXXXXXXX
+      ..XXXX.. .....XX. ..XXXX.. ...XX... ..XX.... ...XX... ........ .XXXXXXX
+      XX.XX.XX .....XX. .XXXXXX. ...XX... XX...... ...XX... XXXXXXX. ..XXXXXX
+      XXXXXXXX .....XX. XXXXXXXX XXXXXXXX ..XX.... ...XX... .XX.XX.. ...XXXXX
+      XXXXXXXX .....XX. .XXXXXX. ...XX... XX...... ...XX... .XX.XX.. ....XXXX
+      XX.XX.XX .....XX. ..XXXX.. ...XX... ..XX.... ...XX... .XX.XX.. .....XXX
+      ...XX... .....XX. ...XX... ...XX... XX...... ...XX... .XX..XX. ......XX
+      ..XXXX.. .....XX. ........ ...XX... ..XX.... ...XX... ........ .......X
 
 60-67 blank    ▌        ▄        ▔        ▁        ▏        ▒        ▕
       ........ XXXX.... ........ XXXXXXXX ........ X....... XX..XX.. .......X
@@ -906,7 +910,7 @@ C64_LOWER_ONLY = """
       .....XX. .XXXXXX.
       .XXXXX.. ........
 
-5E-5F checker   stripes╲
+5E-5F checker  stripes╲
       XX..XX.. XX..XX..
       XX..XX.. .XX..XX.
       ..XX..XX ..XX..XX
@@ -962,7 +966,8 @@ def parse_glyph_bands(text):
 
 
 def c64_sets():
-    """The two sets, each a list of 128 glyphs by screen code."""
+    """The two sets, each a list of 128 glyphs by screen code, and the codes
+    of each that are text (letters, digits, signs) rather than graphics."""
     upper = parse_glyph_bands(C64_UPPER)
     if sorted(upper) != list(range(128)):
         sys.exit('the upper-case/graphics set needs glyphs 00-7F')
@@ -970,16 +975,26 @@ def c64_sets():
     for code in range(0x01, 0x1B):        # the capitals move up by 40
         lower[code + 0x40] = upper[code]
     lower.update(parse_glyph_bands(C64_LOWER_ONLY))
-    return [upper[c] for c in range(128)], [lower[c] for c in range(128)]
+    sets = [[upper[c] for c in range(128)], [lower[c] for c in range(128)]]
+    # Two codes of a set share a glyph only where they stand for the same
+    # character: a glyph pasted twice by mistake stops the script.
+    same = {(0x20, 0x60), (0x40, 0x43), (0x42, 0x5D)}   # blanks; the middle lines
+    for glyphs in sets:
+        first = {}
+        for code, glyph in enumerate(glyphs):
+            other = first.setdefault(tuple(glyph), code)
+            if other != code and (other, code) not in same:
+                sys.exit('glyphs %02X and %02X are the same' % (other, code))
+    text = set(range(0x40))
+    return sets, [text, text | set(range(0x41, 0x5B))]
 
 
-# How often each design row and column is repeated at each screen size:
-# whole pixels only, so the glyphs stay crisp. At 125 % the outer columns
-# double, so every stroke keeps its two pixels and halves stay halves, and
-# rows 1 and 5, between the capitals' bars (rows 0, 3 and 6). At 150 % one
-# column of each stroke pair (1-2, 3-4, 5-6) doubles, so every vertical
-# stroke is three pixels, and rows 1, 2, 5 and 7, so the capitals' bars stay
-# one pixel; the halves of the cell are six pixels at every size.
+# Each design row and column is repeated a whole number of times at every
+# screen size, so the glyphs stay crisp. The graphics all take the same
+# repeats, so that lines meet and blocks tile: at 125 % the outer columns
+# double (every stroke keeps its two pixels) and rows 1 and 5; at 150 % one
+# column of each pair (so every vertical stroke is three pixels) and rows 1,
+# 2, 5 and 7. The halves of a cell are halves at every size.
 C64_REPEATS = {
     1: ([1] * 8, [1] * 8),
     1.25: ([1, 2, 1, 1, 1, 2, 1, 1], [2, 1, 1, 1, 1, 1, 1, 2]),
@@ -988,16 +1003,65 @@ C64_REPEATS = {
 }
 
 
-def draw_c64_sheet(glyphs, zoom=1):
+def _doubled(repeats):
+    return [k for k, n in enumerate(repeats) if n == 2]
+
+
+def _choose(candidates, groups, default, cost):
+    """The lines to double: as many from each group of candidates as the
+    default doubles there, the cheapest, then the nearest to the default."""
+    chosen = []
+    for group in groups:
+        want = [k for k in default if k in group]
+        best = None
+        for pick in _combinations([k for k in candidates if k in group], len(want)):
+            key = (sum(cost(k) for k in pick), sum(abs(a - b) for a, b in zip(pick, want)))
+            if best is None or key < best[0]:
+                best = (key, pick)
+        chosen += best[1]
+    return chosen
+
+
+def _combinations(items, n):
+    if n == 0:
+        return [[]]
+    return [[items[i]] + rest for i in range(len(items)) for rest in _combinations(items[i + 1:], n - 1)]
+
+
+def c64_text_repeats(glyph, zoom):
+    """The repeats of a letter, digit or sign. Rows: the cap line, the small
+    letters' top (row 2) and the base line stay where the graphics' repeats
+    put them, and within rows 0-1 and 2-6 the rows doubled are those where no
+    bar gets thicker (ink with none above or below it). Columns, at 125 %:
+    blank ones first, so a letter as wide as M keeps two-pixel strokes."""
+    rows, cols = C64_REPEATS[zoom]
+    if zoom not in (1.25, 1.5):
+        return rows, cols
+
+    def ink(r, c):
+        return 0 <= r < 8 and glyph[r][c] == 'X'
+
+    def row_cost(r):
+        return sum(1 for c in range(8) if ink(r, c) and not ink(r - 1, c) and not ink(r + 1, c))
+
+    picked = _choose(range(8), [range(0, 2), range(2, 7), range(7, 8)], _doubled(rows), row_cost)
+    rows = [2 if r in picked else 1 for r in range(8)]
+    if zoom == 1.25:
+        picked = _choose(range(8), [range(8)], _doubled(cols), lambda c: sum(ink(r, c) for r in range(8)))
+        cols = [2 if c in picked else 1 for c in range(8)]
+    return rows, cols
+
+
+def draw_c64_sheet(glyphs, text, zoom=1):
     """A 16 x 8 grid of glyph cells (screen code = row * 16 + column), black
     ink on white: 1 bit per pixel."""
-    rows, cols = C64_REPEATS[zoom]
-    cell = sum(rows)
-    assert sum(cols) == cell == int(8 * zoom)
-    ys = [r for r in range(8) for _ in range(rows[r])]   # design row of each pixel row
-    xs = [c for c in range(8) for _ in range(cols[c])]
+    cell = int(8 * zoom)
     c = Canvas(16 * cell, 8 * cell, WHITE)
     for code, glyph in enumerate(glyphs):
+        rows, cols = c64_text_repeats(glyph, zoom) if code in text else C64_REPEATS[zoom]
+        assert sum(rows) == sum(cols) == cell
+        ys = [r for r in range(8) for _ in range(rows[r])]   # design row of each pixel row
+        xs = [k for k in range(8) for _ in range(cols[k])]
         ox, oy = (code % 16) * cell, (code // 16) * cell
         for y in range(cell):
             for x in range(cell):
@@ -1060,8 +1124,8 @@ def main():
             check_key(canvas, name)
             write_bmp(os.path.join(out, name + suffix + '.bmp'), canvas, bpp)
         write_bmp(os.path.join(out, 'info' + suffix + '.bmp'), draw_info(zoom), 8)
-        for name, glyphs in zip(('c64-upper', 'c64-lower'), c64_sets()):
-            write_bmp(os.path.join(out, name + suffix + '.bmp'), draw_c64_sheet(glyphs, zoom), 1)
+        for name, glyphs, text in zip(('c64-upper', 'c64-lower'), *c64_sets()):
+            write_bmp(os.path.join(out, name + suffix + '.bmp'), draw_c64_sheet(glyphs, text, zoom), 1)
         # True colour as designed. The larger ones are cut to what the About
         # box shows and hold 256 colours, dithered: they look the same and
         # take a third of the room.
