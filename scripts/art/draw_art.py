@@ -22,6 +22,7 @@ transparent colour: the button takes the colour of the bottom-left pixel as
 transparent, and fuchsia is used nowhere else in the artwork.
 """
 
+import itertools
 import math
 import os
 import struct
@@ -1014,18 +1015,12 @@ def _choose(candidates, groups, default, cost):
     for group in groups:
         want = [k for k in default if k in group]
         best = None
-        for pick in _combinations([k for k in candidates if k in group], len(want)):
+        for pick in itertools.combinations([k for k in candidates if k in group], len(want)):
             key = (sum(cost(k) for k in pick), sum(abs(a - b) for a, b in zip(pick, want)))
             if best is None or key < best[0]:
                 best = (key, pick)
-        chosen += best[1]
+        chosen += list(best[1])
     return chosen
-
-
-def _combinations(items, n):
-    if n == 0:
-        return [[]]
-    return [[items[i]] + rest for i in range(len(items)) for rest in _combinations(items[i + 1:], n - 1)]
 
 
 def c64_text_repeats(glyph, zoom):
