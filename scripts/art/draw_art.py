@@ -1008,14 +1008,14 @@ def _doubled(repeats):
     return [k for k, n in enumerate(repeats) if n == 2]
 
 
-def _choose(candidates, groups, default, cost):
-    """The lines to double: as many from each group of candidates as the
+def _choose(groups, default, cost):
+    """The lines (rows or columns) to double: as many from each group as the
     default doubles there, the cheapest, then the nearest to the default."""
     chosen = []
     for group in groups:
         want = [k for k in default if k in group]
         best = None
-        for pick in itertools.combinations([k for k in candidates if k in group], len(want)):
+        for pick in itertools.combinations(group, len(want)):
             key = (sum(cost(k) for k in pick), sum(abs(a - b) for a, b in zip(pick, want)))
             if best is None or key < best[0]:
                 best = (key, pick)
@@ -1039,10 +1039,10 @@ def c64_text_repeats(glyph, zoom):
     def row_cost(r):
         return sum(1 for c in range(8) if ink(r, c) and not ink(r - 1, c) and not ink(r + 1, c))
 
-    picked = _choose(range(8), [range(0, 2), range(2, 7), range(7, 8)], _doubled(rows), row_cost)
+    picked = _choose([range(0, 2), range(2, 7), range(7, 8)], _doubled(rows), row_cost)
     rows = [2 if r in picked else 1 for r in range(8)]
     if zoom == 1.25:
-        picked = _choose(range(8), [range(8)], _doubled(cols), lambda c: sum(ink(r, c) for r in range(8)))
+        picked = _choose([range(8)], _doubled(cols), lambda c: sum(ink(r, c) for r in range(8)))
         cols = [2 if c in picked else 1 for c in range(8)]
     return rows, cols
 
@@ -1063,6 +1063,7 @@ def draw_c64_sheet(glyphs, text, zoom=1):
                 if glyph[ys[y]][xs[x]] == 'X':
                     c.data[oy + y][ox + x] = BLACK
     return c
+
 
 # --------------------------------------------------------------------------
 
