@@ -11,11 +11,14 @@
 #include "tools/Output.h"
 
 const char* const kListerUsage =
-    "usage: sektorskop-list [-r] [--utf8 | --petscii] [--json] [--] PATH...\n"
+    "usage: sektorskop-list [-r] [--utf8 | --petscii | --c64] [--lower] [--json] [--] PATH...\n"
     "Prints the caption line and the directory lines of each D64 image as the\n"
     "viewer shows them: raw bytes, or with --utf8 the bytes of code page 1250\n"
     "written as UTF-8 (the 0xA0 fill bytes as spaces, control bytes as visible\n"
     "symbols), or with --petscii names, disk name and ID as the C64 shows them.\n"
+    "--c64 prints instead what LOAD\"$\",8 and LIST show on a C64, in UTF-8: the\n"
+    "header line, a line per entry and the BLOCKS FREE line. --lower takes the\n"
+    "C64's lower/upper-case set for --petscii and --c64.\n"
     "A PATH that is a folder lists its *.d64 images in name order; -r (or\n"
     "--recursive) also its subfolders, each after the folder's images. With\n"
     "more than one PATH, or a folder, a line \"==> PATH <==\" comes before each\n"
@@ -26,7 +29,7 @@ const char* const kListerUsage =
 bool ParseListerArguments(const std::vector<std::string>& args, ListerOptions& options, std::string& message,
                           bool& help) {
   help = false;
-  bool petscii = false, utf8 = false, optionsEnd = false;
+  bool petscii = false, utf8 = false, c64 = false, optionsEnd = false;
   for (const std::string& arg : args) {
     if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
       options.paths.push_back(arg);  // "-" and "" are paths too
@@ -36,6 +39,10 @@ bool ParseListerArguments(const std::vector<std::string>& args, ListerOptions& o
       utf8 = true;
     } else if (arg == "--petscii") {
       petscii = true;
+    } else if (arg == "--c64") {
+      c64 = true;
+    } else if (arg == "--lower") {
+      options.set = CharSet::LowerUpper;
     } else if (arg == "--json") {
       options.json = true;
     } else if (arg == "-r" || arg == "--recursive") {
@@ -53,7 +60,7 @@ bool ParseListerArguments(const std::vector<std::string>& args, ListerOptions& o
     message = kListerUsage;
     return false;
   }
-  options.form = petscii ? TextForm::Petscii : utf8 ? TextForm::Utf8 : TextForm::Raw;
+  options.form = c64 ? TextForm::C64 : petscii ? TextForm::Petscii : utf8 ? TextForm::Utf8 : TextForm::Raw;
   return true;
 }
 
@@ -81,7 +88,7 @@ class Lister : public FolderVisitor {
   Lister(const ListerOptions& options, bool pathLines)
       : options_(options),
         pathLines_(pathLines && !options.json),
-        surface_(record_, options.json ? nullptr : &text_, options.form, options.json) {}
+        surface_(record_, options.json ? nullptr : &text_, options.form, options.json, options.set) {}
 
   void Image(const std::string& path) override {
     record_.Clear();
@@ -101,7 +108,7 @@ class Lister : public FolderVisitor {
       record_.error = ErrorBoxText(e.what());
     }
     if (options_.json) {
-      AppendImageJson(text_, path, record_, options_.form);
+      AppendImageJson(text_, path, record_, options_.form, options_.set);
       out_.Text(text_);
     } else {
       out_.Bytes(text_);

@@ -9,6 +9,7 @@
 
 struct ListerOptions {
   TextForm form = TextForm::Raw;
+  CharSet set = CharSet::UpperGraphics;  // of the PETSCII forms
   bool json = false;
   bool recursive = false;
   std::vector<std::string> paths;
