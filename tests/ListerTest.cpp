@@ -338,15 +338,16 @@ void RemoveDeepTree(const std::string& top, int levels) {
   fs::remove(top);
 }
 
-TEST_F(Lister, AFolderThatCannotBeReadIsReportedAndSkipped) {
-  // Folders whose path grows past what the system opens, and, where the
-  // user is not the superuser (who reads every folder), one without read
-  // permission. Each is reported in its place; the walk goes on.
+TEST_F(Lister, ADeepTreeIsWalkedWholeAndAFolderThatCannotBeReadIsReported) {
+  // Folders whose path grows past what the system opens by path, and, where
+  // the user is not the superuser (who reads every folder), one without read
+  // permission, reported in its place while the walk goes on.
   constexpr int kLevels = 24;  // 24 * 200 characters: well past 4096
   const std::vector<std::string> deep = MakeDeepTree("deep", kLevels);
   struct Cleanup {
     ~Cleanup() { RemoveDeepTree("deep", kLevels); }
   } cleanup;
+  ASSERT_GT(deep.back().size(), 4096u);
   fs::create_directories("last");
   MakeImage("last/z.d64", "LAST");
   const bool locked = geteuid() != 0;
@@ -357,20 +358,28 @@ TEST_F(Lister, AFolderThatCannotBeReadIsReportedAndSkipped) {
   }
   const ProcessOutcome run = RunLister({"-r", "."}, true);
   if (locked) fs::permissions("locked", fs::perms::owner_all);
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, locked ? 1 : 0);
 
-  // The images up to the first folder whose path is too long, its error
-  // line, then the rest of the walk.
-  std::size_t listed = 0;
-  while (listed < deep.size() && deep[listed].size() + 2 < 4096) ++listed;
-  ASSERT_LT(listed, deep.size());
+  // Every level's image, read too: its lines are the viewer's.
   std::string expected;
-  for (std::size_t i = 0; i < listed; ++i) expected += Listed({"./" + deep[i]});
-  const std::string tooLong = "./" + deep[listed].substr(0, deep[listed].size() - std::string("/level.d64").size());
-  expected += tooLong + ": Invalid filename.\n";
+  for (const std::string& image : deep) {
+    const std::size_t slash = image.rfind('/');
+    const fs::path home = fs::current_path();
+    std::string lines;
+    {
+      // The image read from its own folder, one level at a time.
+      std::size_t at = 0;
+      for (std::size_t next; (next = image.find('/', at)) <= slash; at = next + 1)
+        fs::current_path(image.substr(at, next - at));
+      lines = Viewed(image.substr(slash + 1));
+      fs::current_path(home);
+    }
+    ASSERT_NE(lines, "");
+    expected += PathLine("./" + image) + lines;
+  }
   expected += Listed({"./last/z.d64"});
   if (locked) expected += "./locked: File access denied.\n";  // by name: "deep", "last", "locked"
-  EXPECT_EQ(run.out, expected);
+  EXPECT_TRUE(run.out == expected) << run.out.substr(0, 2000);
 }
 #endif
 
