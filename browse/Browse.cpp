@@ -389,7 +389,12 @@ void RefreshImageNames(BrowsePlatform& platform) {
   // the list, the one opened by name. Before any image was shown (the first
   // dialog cancelled) there is none, and the position stays.
   const std::string shown = CurrentIndex < Names().Count() ? Names().Name(CurrentIndex) : CurrentName;
-  RefillImageNames(platform, "*.D64");
+  // Listed before the list is replaced: a folder that can no longer be
+  // listed (removed, or on a drive that is gone) raises its error and
+  // leaves the list and the position as they were.
+  ImageNameList names;
+  names.AddListing(ListWithKeys(platform, "*.D64"));
+  Names() = std::move(names);
   if (shown.empty()) return;
   const std::ptrdiff_t position = Names().Find(shown, KeyOf(platform));
   CurrentIndex = position < 0 ? NotListed : static_cast<ImageIndex>(position);

@@ -83,6 +83,7 @@ void BitBtn3Click(BrowsePlatform& platform);  // Back
 void OpenDroppedFile(BrowsePlatform& platform, const std::string& path);
 // F5: the current folder is listed again, as Open lists it, and the shown
 // image looked up in it again; nothing is read and nothing on screen changes.
+// A folder that cannot be listed raises EInOutError and changes nothing.
 void RefreshImageNames(BrowsePlatform& platform);
 
 // The trailing space belongs to the notice users of the original program know: kept on purpose.

@@ -583,6 +583,26 @@ TEST_F(BrowseTest, AFileDeletedAfterListingFailsWhenItsTurnComes) {
   EXPECT_EQ(Listed(), (V{"a.d64", "b.d64", "c.d64"}));
 }
 
+// F5 in a folder that is gone (an unplugged stick, a lost share) says so
+// and keeps the list and the position: Next goes on to the next name and
+// fails there, rather than claiming the shown image is the last.
+TEST_F(BrowseTest, F5InAFolderThatCannotBeListedSaysSoAndChangesNothing) {
+  const fs::path folder = RealFolder("stick", {{"a.d64", "A"}, {"b.d64", "B"}});
+  fake.chosen = Rooted("%\\stick\\a.d64");
+  FormShow(fake, {"sk.exe"});
+  ASSERT_EQ(Shown(), "A");
+  std::error_code gone;
+  fs::remove_all(folder, gone);
+  if (gone || fs::exists(folder)) GTEST_SKIP() << "the current folder cannot be removed here";
+
+  EXPECT_NE(Outcome([&] { RefreshImageNames(fake); }), "");
+  EXPECT_EQ(Listed(), (V{"a.d64", "b.d64"}));
+  EXPECT_EQ(CurrentIndex, 0u);
+  EXPECT_NE(Outcome([&] { BitBtn1Click(fake); }), "");
+  EXPECT_EQ(fake.notices, V{});
+  EXPECT_EQ(Shown(), "A");
+}
+
 TEST_F(BrowseTest, AnUnlistedImageStepsBackIntoTheListFromItsEnd) {
   RealFolder("five", {{"a.d64", "A"}, {"b.d64", "B"}, {"c.d64", "C"}, {"notes.prg", "PRG"}});
   fake.chosen = Rooted("%\\five\\notes.prg");
