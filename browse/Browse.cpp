@@ -10,6 +10,7 @@
 
 #include "image/ShowImage.h"
 #include "rtl/Errors.h"
+#include "rtl/Folder.h"
 
 std::unique_ptr<ImageNameList> ImageNames;
 ImageIndex CurrentIndex = 0;
@@ -258,7 +259,7 @@ void FormShow(BrowsePlatform& platform, const std::vector<std::string>& params) 
   // folder fails. Only then is it listed, so that a start lists one folder,
   // once, however large it is.
   if (params.size() < 2 || params[1].empty()) {
-    FillImageNames(platform, "*.d64");
+    FillImageNames(platform, ImagePattern);
     BitBtn2Click(platform);
     return;
   }
@@ -266,7 +267,7 @@ void FormShow(BrowsePlatform& platform, const std::vector<std::string>& params) 
   try {
     image = EnterImageFolder(platform, params);
   } catch (...) {
-    FillImageNames(platform, "*.d64");
+    FillImageNames(platform, ImagePattern);
     throw;
   }
   CurrentName = image.name;
@@ -274,7 +275,7 @@ void FormShow(BrowsePlatform& platform, const std::vector<std::string>& params) 
   pendingListing = listing;
   const auto listFolder = [listing, &platform, name = image.name] {
     try {
-      listing->names.AddListing(ListWithKeys(platform, "*.d64"));
+      listing->names.AddListing(ListWithKeys(platform, ImagePattern));
       listing->position = listing->names.Find(name, KeyOf(platform));
     } catch (...) {
       listing->error = std::current_exception();
@@ -311,7 +312,7 @@ void OpenChosenImage(BrowsePlatform& platform, const std::string& chosen) {
   const std::size_t last = chosen.rfind('\\');
   if (last != std::string::npos) platform.ChangeDirectory(FolderText(chosen.substr(0, last)));
 
-  RefillImageNames(platform, "*.D64");
+  RefillImageNames(platform, ImagePattern);
   CurrentName = last == std::string::npos ? chosen : chosen.substr(last + 1);
   LookUpCurrentName(platform);
   ShowImage(platform.Surface(), CurrentName);
@@ -370,7 +371,7 @@ void OpenDroppedFile(BrowsePlatform& platform, const std::string& path) {
   const std::string before = platform.CurrentDirectory();
   platform.ChangeDirectory(FolderText(path));
   ImageNameList names;
-  names.AddListing(ListWithKeys(platform, "*.D64"));
+  names.AddListing(ListWithKeys(platform, ImagePattern));
   std::size_t first = 0;
   while (first < names.Count() && platform.IsFolder(names.Name(first))) ++first;
   if (first == names.Count()) {
@@ -389,7 +390,7 @@ void RefreshImageNames(BrowsePlatform& platform) {
   // the list, the one opened by name. Before any image was shown (the first
   // dialog cancelled) there is none, and the position stays.
   const std::string shown = CurrentIndex < Names().Count() ? Names().Name(CurrentIndex) : CurrentName;
-  RefillImageNames(platform, "*.D64");
+  RefillImageNames(platform, ImagePattern);
   if (shown.empty()) return;
   const std::ptrdiff_t position = Names().Find(shown, KeyOf(platform));
   CurrentIndex = position < 0 ? NotListed : static_cast<ImageIndex>(position);

@@ -35,7 +35,11 @@ struct FakeFolder {
 class FakePlatform : public BrowsePlatform {
  public:
   ViewerSurface& Surface() override { return surface; }
-  V FindFiles(const std::string& pattern) override {
+  // The whole listing in one batch.
+  void FindFilesInBatches(const std::string& pattern, const std::function<void(V&&)>& each) override {
+    each(FindFiles(pattern));
+  }
+  virtual V FindFiles(const std::string& pattern) {
     patterns.push_back(pattern);
     listings.push_back(current);
     auto it = folders.find(current);
@@ -363,7 +367,7 @@ TEST_F(BrowseTest, NextAndBackAfterOpeningTheThirdOfFive) {
   FormShow(fake, {"sk.exe"});
   EXPECT_EQ(fake.changes, (V{Rooted("%\\five")}));
   EXPECT_TRUE(fs::equivalent(fs::current_path(), five));
-  EXPECT_EQ(fake.patterns, (V{"*.d64", "*.D64"}));
+  EXPECT_EQ(fake.patterns, (V{"*.d64", "*.d64"}));
   EXPECT_EQ(fake.listings, (V{StartFolder, Rooted("%\\five")}));
   EXPECT_EQ(Listed(), (V{"a.d64", "B.d64", "c.D64", "d.d64", "e.d64"}));
   EXPECT_EQ(CurrentName, "c.D64");
@@ -421,10 +425,10 @@ TEST_F(BrowseTest, StartListsTheImageFolderBesideTheWindow) {
          p.chosen = Rooted("%\\three\\c.d64");
          BitBtn2Click(p);
        },
-       {"*.d64", "dialog", "*.D64"}, "C", 2},
-      {"F5", [](ThreadedPlatform& p) { RefreshImageNames(p); }, {"*.d64", "*.D64"}, "B", 1},
+       {"*.d64", "dialog", "*.d64"}, "C", 2},
+      {"F5", [](ThreadedPlatform& p) { RefreshImageNames(p); }, {"*.d64", "*.d64"}, "B", 1},
       {"drop", [this](ThreadedPlatform& p) { OpenDroppedFile(p, Rooted("%\\three\\a.d64")); },
-       {"*.d64", "*.D64"}, "A", 0},
+       {"*.d64", "*.d64"}, "A", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -47,7 +47,7 @@ void WalkFolder(const std::string& root, bool recursive, FolderVisitor& visitor)
     const std::string folder = std::move(pending.back());
     pending.pop_back();
     try {
-      ListFolder(folder, "*.d64", recursive, entries);
+      ListFolder(folder, ImagePattern, recursive, entries);
     } catch (const std::exception& e) {
       visitor.FolderFailed(folder, ErrorBoxText(e.what()));
       continue;

@@ -68,7 +68,7 @@ TForm1::TForm1()
   BitBtn4.SetGlyph(exitGlyph_.Handle(), 2);
   for (win::BitButton* button : {&BitBtn1, &BitBtn2, &BitBtn3, &BitBtn4}) button->SetFont(font_.Handle());
 
-  OpenDialog1.Filter = std::string("D64\0*.d64\0", 10);
+  OpenDialog1.Filter = std::string("D64") + '\0' + ImagePattern + '\0';
   OpenDialog1.DefaultExt = "d64";
   OpenDialog1.Options = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
 
@@ -128,8 +128,6 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   return Form::HandleMessage(msg, wParam, lParam);
 }
-
-std::vector<std::string> TForm1::FindFiles(const std::string& pattern) { return ::FindFiles(pattern); }
 
 void TForm1::FindFilesInBatches(const std::string& pattern,
                                 const std::function<void(std::vector<std::string>&&)>& each) {

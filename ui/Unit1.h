@@ -35,7 +35,6 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
 
   // BrowsePlatform
   ViewerSurface& Surface() override { return *this; }
-  std::vector<std::string> FindFiles(const std::string& pattern) override;
   void FindFilesInBatches(const std::string& pattern,
                           const std::function<void(std::vector<std::string>&&)>& each) override;
   void ChangeDirectory(const std::string& dir) override;
