@@ -68,6 +68,9 @@ void FormShow(BrowsePlatform& platform, const std::vector<std::string>& params);
 // Waits for the listing that start-up left running, if any, and puts it in
 // place: ImageNames and CurrentIndex are then those of the image's folder.
 void FinishStartListing();
+// Stops that listing, if any, at its next batch and waits for it; nothing is
+// put in place. A platform that may have started it calls this before it goes.
+void EndStartListing();
 void BitBtn2Click(BrowsePlatform& platform);  // Open
 void BitBtn1Click(BrowsePlatform& platform);  // Next
 void BitBtn3Click(BrowsePlatform& platform);  // Back

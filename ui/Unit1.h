@@ -25,7 +25,10 @@
 class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
  public:
   TForm1();
-  ~TForm1() override { DestroyHandle(); }
+  ~TForm1() override {
+    EndStartListing();  // it lists through this form
+    DestroyHandle();
+  }
 
   // ViewerSurface
   void ClearLines() override;
