@@ -22,7 +22,7 @@ else()
 endif()
 target_link_libraries(lister_tests PRIVATE sk_testsupport GTest::gtest_main)
 target_compile_definitions(lister_tests PRIVATE SK_LISTER="$<TARGET_FILE:sektorskop-list>"
-                           SK_CORPUS_DIR="${SK_CORPUS_DIR}")
+                           SK_CORPUS_DIR="${SK_CORPUS_DIR}" SK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 add_dependencies(lister_tests sektorskop-list)
 add_test(NAME lister_tests COMMAND lister_tests)
 # Wine takes Unix names in the locale's character set: names beyond the
