@@ -18,4 +18,11 @@ if(WIN32 AND TARGET sk_ui)
   set_tests_properties(ui_tests_144dpi PROPERTIES
     ENVIRONMENT "SK_UI_PREFIX=${CMAKE_BINARY_DIR}/ui-wine-144dpi;SK_WINE_DPI=144;GTEST_FILTER=Forms.PicturesAreNeitherStretchedNorCentred:Forms.ButtonsDrawTheirGlyphOnTheirSide"
     TIMEOUT 300)
+  # Image bytes on a code page of double-byte characters: Wine takes its ANSI
+  # code page from the Unix locale, here Japanese (932), made in the build
+  # folder on first use.
+  add_test(NAME ui_tests_932 COMMAND ui_tests)
+  set_tests_properties(ui_tests_932 PROPERTIES
+    ENVIRONMENT "SK_UI_PREFIX=${CMAKE_BINARY_DIR}/ui-wine-932;SK_UI_LOCALE=ja_JP.UTF-8;SK_UI_EXPECT_ACP=932;GTEST_FILTER=Forms.ImageBytesKeepOneCharacterEachOnAnyCodePage"
+    TIMEOUT 300)
 endif()

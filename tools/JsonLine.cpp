@@ -51,7 +51,7 @@ JsonTable MakeJsonTable(Map map) {
 // Raw bytes are no UTF-8: JSON shows them in code page 1250, as --utf8 does.
 const JsonTable& TableOf(TextForm form) {
   static const JsonTable cp1250 = MakeJsonTable(Cp1250Char);
-  static const JsonTable petscii = MakeJsonTable(PetsciiChar);
+  static const JsonTable petscii = MakeJsonTable([](std::uint8_t b) { return PetsciiChar(b); });
   return form == TextForm::Petscii ? petscii : cp1250;
 }
 

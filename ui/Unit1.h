@@ -32,7 +32,7 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
 
   // ViewerSurface
   void ClearLines() override;
-  void AppendLine(const std::string& line) override { ListBox1.Add(line); }
+  void AppendLine(const std::string& line) override;
   void SetCaption(const std::string& text) override;
   void SetLabel(const std::string& text) override { Label1.SetUnicodeText(text); }
 
@@ -95,6 +95,7 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   void CloseOnEsc(char key);
 
   bool listUpdating_ = false;
+  std::vector<std::string> lines_;  // the list's lines as the image's bytes, for the copy
   bool imageShown_ = false;  // a caption of an image has been set
   win::Font font_;  // the form's font, used by the buttons
   win::Font listFont_;
