@@ -96,6 +96,7 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
 
   bool listUpdating_ = false;
   std::vector<std::string> lines_;  // the list's lines as the image's bytes, for the copy
+  std::string caption_;             // the caption as the image's bytes, for the copy
   bool imageShown_ = false;  // a caption of an image has been set
   win::Font font_;  // the form's font, used by the buttons
   win::Font listFont_;

@@ -854,12 +854,13 @@ class DesktopConventions(ViewerTest):
         self.assertNotEqual(s.caption, b"Sektorskop")
 
     def check_clipboard(self, image):
-        """The caption as the title bar shows it, then the lister's --utf8 lines, each ended by CRLF."""
+        """The lister's --utf8 lines, the caption's first, each ended by CRLF."""
         text = bytes.fromhex(json.loads(DESKTOP.wine([str(PROBE), "clipboard"]))["text"]).decode()
         listed = DESKTOP.wine([str(LISTER), "--utf8", winpath(image)]).decode().split("\n")
         caption, lines, _ = read_image(image.read_bytes())
         self.assertTrue(text.endswith("\r\n"), repr(text))
-        self.assertEqual(text.split("\r\n")[:-1], [caption.decode("cp1252")] + listed[1:-1])
+        self.assertEqual(text.split("\r\n")[:-1], listed[:-1])
+        self.assertEqual(listed[0], caption.decode("cp1250").replace("\u00a0", " "))
         self.assertEqual(len(listed[1:-1]), len(lines))
 
     def test_drop_copy_f5_mouse_buttons_and_taskbar(self):
