@@ -138,6 +138,38 @@ TEST_F(Lister, PetsciiShowsNamesAsTheC64AndKeepsTheFrame) {
                          "\"  prg<\n");
 }
 
+// --c64: what LIST shows on a C64, header to BLOCKS FREE, also for an
+// image cut short (what was read, then the free line); --lower switches
+// --c64 and --petscii to the lower/upper-case set.
+TEST_F(Lister, C64ListingInEitherCharacterSet) {
+  ImageBuilder image;
+  image.Name("\xD4OOLS \xC4ISK").Id("TD\xA0" "2A").BlankBam().TrackFree(1, 0).Chain({1, 4});
+  image.Entry(1, 0, 0x82, "\xC7" "AME", 12).Entry(1, 1, 0xC1, "\xC1\xD3", 100).Entry(4, 0, 0x02, "OPEN", 1);
+  image.Write("tools.d64");
+  image.Write("cut.d64", 91392 + 4 * 256 + 10);
+  const std::string header = "0 \"\U0001FB70OOLS \U0001FB77ISK      \" TD 2A\n";
+  const std::string one = "12   \"\U0001FB71AME\"             PRG   \n", two = "100  \"\u2660\u2665\"               SEQ<   \n";
+  const ProcessOutcome run = RunLister({"--c64", "tools.d64"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, header + one + two + "1    \"OPEN\"            *PRG  \n" + "643 BLOCKS FREE.             \n");
+  const ProcessOutcome cut = RunLister({"--c64", "cut.d64"});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(cut.out, header + one + two + "643 BLOCKS FREE.             \n");
+  EXPECT_EQ(cut.err, "cut.d64: Read beyond end of file.\n");
+
+  const ProcessOutcome lower = RunLister({"--lower", "--c64", "tools.d64"});
+  EXPECT_EQ(lower.out, "0 \"Tools Disk      \" td 2a\n"
+                       "12   \"Game\"             prg   \n"
+                       "100  \"AS\"               seq<   \n"
+                       "1    \"open\"            *prg  \n"
+                       "643 blocks free.             \n");
+  EXPECT_EQ(RunLister({"--petscii", "--lower", "tools.d64"}).out,
+            " \"Tools Disk      \"  td 2a\n"
+            " 12  \"Game            \"  prg \n"
+            "100  \"AS              \"  seq<\n"
+            "  1  \"open            \"  prg*\n");
+}
+
 TEST_F(Lister, FailuresGoToStderrInOrderAndEndInStatus1) {
   ImageBuilder image;
   image.Name("CUT").Entry(1, 0, 0x81, "WHOLE", 1).Entry(1, 1, 0x81, "ALSO", 2).Entry(1, 5, 0x81, "LOST", 3);

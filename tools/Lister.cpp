@@ -6,28 +6,44 @@
 #include "image/ShowImage.h"
 #include "rtl/Errors.h"
 #include "rtl/Folder.h"
+#include "tools/FileCommands.h"
 #include "tools/FolderWalk.h"
 #include "tools/JsonLine.h"
 #include "tools/Output.h"
 
 const char* const kListerUsage =
-    "usage: sektorskop-list [-r] [--utf8 | --petscii] [--json] [--] PATH...\n"
+    "usage: sektorskop-list [-r] [--utf8 | --petscii | --c64] [--lower] [--json] [--] PATH...\n"
+    "       sektorskop-list --view N IMAGE\n"
+    "       sektorskop-list [-r] --extract DIR PATH...\n"
     "Prints the caption line and the directory lines of each D64 image as the\n"
     "viewer shows them: raw bytes, or with --utf8 the bytes of code page 1250\n"
     "written as UTF-8 (the 0xA0 fill bytes as spaces, control bytes as visible\n"
     "symbols), or with --petscii names, disk name and ID as the C64 shows them.\n"
+    "--c64 prints instead what LOAD\"$\",8 and LIST show on a C64, in UTF-8: the\n"
+    "header line, a line per entry and the BLOCKS FREE line. --lower takes the\n"
+    "C64's lower/upper-case set for --petscii and --c64.\n"
     "A PATH that is a folder lists its *.d64 images in name order; -r (or\n"
     "--recursive) also its subfolders, each after the folder's images. With\n"
     "more than one PATH, or a folder, a line \"==> PATH <==\" comes before each\n"
     "image. --json writes one JSON object per image per line instead.\n"
-    "Exit status 1 when an image or a folder could not be read, 2 for a wrong\n"
-    "command line.\n";
+    "--view N prints the file view of the image's N-th entry (from 1, in list\n"
+    "order) as the viewer shows it, in UTF-8. --extract writes every file of\n"
+    "every image to DIR/<image name without extension>/<name>.<type>, a PRG\n"
+    "with its load address; names Windows cannot hold get \"_\", duplicates\n"
+    "\" (2)\", \" (3)\"; an existing file is never overwritten.\n"
+    "Exit status 1 when an image, a folder or a file could not be read or\n"
+    "written whole, 2 for a wrong command line.\n";
 
 bool ParseListerArguments(const std::vector<std::string>& args, ListerOptions& options, std::string& message,
                           bool& help) {
   help = false;
-  bool petscii = false, utf8 = false, optionsEnd = false;
-  for (const std::string& arg : args) {
+  bool petscii = false, utf8 = false, c64 = false, optionsEnd = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!optionsEnd && (arg == "--view" || arg == "--extract") && i + 1 == args.size()) {
+      message = "sektorskop-list: " + arg + " needs a value\n" + kListerUsage;
+      return false;
+    }
     if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
       options.paths.push_back(arg);  // "-" and "" are paths too
     } else if (arg == "--") {
@@ -36,10 +52,24 @@ bool ParseListerArguments(const std::vector<std::string>& args, ListerOptions& o
       utf8 = true;
     } else if (arg == "--petscii") {
       petscii = true;
+    } else if (arg == "--c64") {
+      c64 = true;
+    } else if (arg == "--lower") {
+      options.set = CharSet::LowerUpper;
     } else if (arg == "--json") {
       options.json = true;
     } else if (arg == "-r" || arg == "--recursive") {
       options.recursive = true;
+    } else if (arg == "--view") {
+      const std::string& n = args[++i];
+      options.view = n.size() <= 6 && n.find_first_not_of("0123456789") == std::string::npos ? std::stoul("0" + n) : 0;
+      if (options.view == 0) {
+        message = std::string("sektorskop-list: --view needs an entry number from 1\n") + kListerUsage;
+        return false;
+      }
+    } else if (arg == "--extract") {
+      options.extract = true;
+      options.extractTo = args[++i];
     } else if (arg == "--help" || arg == "-h") {
       help = true;
       message = kListerUsage;
@@ -49,11 +79,11 @@ bool ParseListerArguments(const std::vector<std::string>& args, ListerOptions& o
       return false;
     }
   }
-  if (options.paths.empty()) {
+  if (options.paths.empty() || (options.view && (options.paths.size() != 1 || options.extract))) {
     message = kListerUsage;
     return false;
   }
-  options.form = petscii ? TextForm::Petscii : utf8 ? TextForm::Utf8 : TextForm::Raw;
+  options.form = c64 ? TextForm::C64 : petscii ? TextForm::Petscii : utf8 ? TextForm::Utf8 : TextForm::Raw;
   return true;
 }
 
@@ -81,7 +111,7 @@ class Lister : public FolderVisitor {
   Lister(const ListerOptions& options, bool pathLines)
       : options_(options),
         pathLines_(pathLines && !options.json),
-        surface_(record_, options.json ? nullptr : &text_, options.form, options.json) {}
+        surface_(record_, options.json ? nullptr : &text_, options.form, options.json, options.set) {}
 
   void Image(const std::string& path) override {
     record_.Clear();
@@ -101,7 +131,7 @@ class Lister : public FolderVisitor {
       record_.error = ErrorBoxText(e.what());
     }
     if (options_.json) {
-      AppendImageJson(text_, path, record_, options_.form);
+      AppendImageJson(text_, path, record_, options_.form, options_.set);
       out_.Text(text_);
     } else {
       out_.Bytes(text_);
@@ -137,6 +167,8 @@ class Lister : public FolderVisitor {
 }  // namespace
 
 int RunLister(const ListerOptions& options) {
+  if (options.view) return RunView(options);
+  if (options.extract) return RunExtract(options);
   std::vector<bool> folders;
   bool anyFolder = false;
   for (const std::string& path : options.paths) {

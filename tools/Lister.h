@@ -9,9 +9,13 @@
 
 struct ListerOptions {
   TextForm form = TextForm::Raw;
+  CharSet set = CharSet::UpperGraphics;  // of the PETSCII forms
   bool json = false;
   bool recursive = false;
   std::vector<std::string> paths;
+  unsigned view = 0;       // --view N: the entry whose file view to print
+  bool extract = false;    // --extract DIR: write the files into extractTo
+  std::string extractTo;
 };
 
 // Exit statuses.
