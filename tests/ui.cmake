@@ -2,7 +2,8 @@
 # messages of keys and clicks. Windows cross build only; they run under Wine
 # with its null display driver, so they need no X server.
 if(WIN32 AND TARGET sk_ui)
-  add_executable(ui_tests ${CMAKE_CURRENT_LIST_DIR}/UiTest.cpp ${SK_UI_RESOURCES})
+  add_executable(ui_tests ${CMAKE_CURRENT_LIST_DIR}/UiTest.cpp ${CMAKE_CURRENT_LIST_DIR}/C64FontTest.cpp ${SK_UI_RESOURCES})
+  set_source_files_properties(${SK_UI_RESOURCES} PROPERTIES OBJECT_DEPENDS "${SK_UI_RESOURCE_DEPENDS}")
   target_include_directories(ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui)
   target_link_libraries(ui_tests PRIVATE sk_ui sk_testsupport GTest::gtest_main)
   if(CMAKE_CROSSCOMPILING)
