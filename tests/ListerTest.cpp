@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -563,6 +564,40 @@ TEST_F(Lister, NamesOutsideTheAnsiCodePageComeInAndGoOutIntact) {
 
   const ProcessOutcome missing = RunLister({"kolekcja" + kSep + "\xC5\x81" "ad.d64"});
   EXPECT_EQ(missing.err, "kolekcja" + kSep + "\xC5\x81" "ad.d64: File not found.\n");
+}
+
+// The release's read-me explains the lister's options: each one the usage
+// text names appears there too.
+TEST(ListerHelp, EveryOptionOfTheUsageIsInTheReleaseReadMe) {
+  const ProcessOutcome help = RunLister({"--help"});
+  ASSERT_EQ(help.status, 0);
+  std::string source = SK_SOURCE_DIR;
+#ifdef _WIN32
+  if (!source.empty() && source[0] == '/') source = "Z:" + source;  // the host's root under Wine
+#endif
+  const std::string readMe = Slurp(fs::path(source) / "release" / "README.txt");
+  ASSERT_FALSE(readMe.empty());
+
+  // An option: one or two dashes and a letter at the start of a word, then
+  // letters, digits and inner dashes.
+  const auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; };
+  const auto optionAt = [&](const std::string& text, std::size_t at) -> std::string {
+    if (text[at] != '-' || (at > 0 && isWordChar(text[at - 1]))) return "";
+    std::size_t end = at + (at + 1 < text.size() && text[at + 1] == '-' ? 2 : 1);
+    if (end >= text.size() || !std::isalpha(static_cast<unsigned char>(text[end]))) return "";
+    while (end < text.size() && isWordChar(text[end])) ++end;
+    while (text[end - 1] == '-') --end;
+    return text.substr(at, end - at);
+  };
+  std::vector<std::string> options, explained;
+  for (std::size_t at = 0; at < help.out.size(); ++at)
+    if (std::string option = optionAt(help.out, at); !option.empty()) options.push_back(option);
+  for (std::size_t at = 0; at < readMe.size(); ++at)
+    if (std::string option = optionAt(readMe, at); !option.empty()) explained.push_back(option);
+  EXPECT_GE(options.size(), 5u) << help.out;
+  for (const std::string& option : options)
+    EXPECT_NE(std::find(explained.begin(), explained.end(), option), explained.end())
+        << option << " is not in release/README.txt";
 }
 
 }  // namespace
