@@ -820,13 +820,13 @@ C64_UPPER = """
       .......X ........ ........ ........ .XX..... ...XX... XX....XX ........
 
 58-5F ♣        col7     ♦        ┼        ▌shade   │        π        ◥
-      ..XXXX.. .....XX. ...XX... ...XX... XX...... ...XX... ........ XXXXXXXX
+      ...XX... .....XX. ...XX... ...XX... XX...... ...XX... ........ XXXXXXXX
       ..XXXX.. .....XX. ..XXXX.. ...XX... ..XX.... ...XX... ........ .XXXXXXX
-      XX.XX.XX .....XX. .XXXXXX. ...XX... XX...... ...XX... XXXXXXX. ..XXXXXX
-      XXXXXXXX .....XX. XXXXXXXX XXXXXXXX ..XX.... ...XX... .XX.XX.. ...XXXXX
+      ..XXXX.. .....XX. .XXXXXX. ...XX... XX...... ...XX... XXXXXXX. ..XXXXXX
+      .X.XX.X. .....XX. XXXXXXXX XXXXXXXX ..XX.... ...XX... .XX.XX.. ...XXXXX
       XXXXXXXX .....XX. .XXXXXX. ...XX... XX...... ...XX... .XX.XX.. ....XXXX
-      XX.XX.XX .....XX. ..XXXX.. ...XX... ..XX.... ...XX... .XX.XX.. .....XXX
-      ...XX... .....XX. ...XX... ...XX... XX...... ...XX... .XX..XX. ......XX
+      XXXXXXXX .....XX. ..XXXX.. ...XX... ..XX.... ...XX... .XX.XX.. .....XXX
+      .X.XX.X. .....XX. ...XX... ...XX... XX...... ...XX... .XX..XX. ......XX
       ..XXXX.. .....XX. ........ ...XX... ..XX.... ...XX... ........ .......X
 
 60-67 blank    ▌        ▄        ▔        ▁        ▏        ▒        ▕
