@@ -54,7 +54,9 @@ void ListSector(ViewerSurface& surface, InFile& file) {
 }
 }  // namespace
 
-void ShowImage(ViewerSurface& surface, const std::string& path) {
+void ShowImage(ViewerSurface& surface, const std::string& path) { ShowImage(surface, path, path); }
+
+void ShowImage(ViewerSurface& surface, const std::string& path, const std::string& labelFrom) {
   if (path.empty()) return;
   DisplayName.clear();
 
@@ -67,7 +69,7 @@ void ShowImage(ViewerSurface& surface, const std::string& path) {
   surface.ClearLines();
   surface.SetCaption(CaptionText({DiskName, sizeof DiskName}, {DiskId, sizeof DiskId}));
   file.Seek(FirstDirSectorOffset);
-  DisplayName = MakeDisplayName(path);
+  DisplayName = MakeDisplayName(labelFrom);
   surface.SetLabel(DisplayName);
 
   // The chain ends at the link 0/255. Only the sector number finds the next
