@@ -18,8 +18,10 @@ class BrowsePlatform {
   virtual ~BrowsePlatform() = default;
   virtual ViewerSurface& Surface() = 0;
   // Names (no folder) of every entry of the current directory matching the
-  // pattern, ignoring case, whatever its attributes (folders too).
-  virtual std::vector<std::string> FindFiles(const std::string& pattern) = 0;
+  // pattern, ignoring case, whatever its attributes (folders too), handed to
+  // `each` a batch at a time while the listing goes on.
+  virtual void FindFilesInBatches(const std::string& pattern,
+                                  const std::function<void(std::vector<std::string>&&)>& each) = 0;
   // Raises EInOutError on failure.
   virtual void ChangeDirectory(const std::string& dir) = 0;
   // The current directory's full path; raises EInOutError on failure.
@@ -42,12 +44,6 @@ class BrowsePlatform {
   // folder in it is only put after the current directory, and nothing is
   // known to exist.
   virtual bool ResolvePath(std::string& path);
-  // The names FindFiles gives, handed to `each` a batch at a time while the
-  // listing goes on. By default all in one batch.
-  virtual void FindFilesInBatches(const std::string& pattern,
-                                  const std::function<void(std::vector<std::string>&&)>& each) {
-    each(FindFiles(pattern));
-  }
   // Starts `work` on a thread of its own, beside the calling one, and returns
   // what waits for it to end; gives nothing, and runs nothing, when there is
   // no such thread (the default). FindFilesInBatches and SortKey may then be
@@ -79,6 +75,9 @@ void FormShow(BrowsePlatform& platform, const std::vector<std::string>& params);
 // Waits for the listing that start-up left running, if any, and puts it in
 // place: ImageNames and CurrentIndex are then those of the image's folder.
 void FinishStartListing();
+// Stops that listing, if any, at its next batch and waits for it; nothing is
+// put in place. A platform that may have started it calls this before it goes.
+void EndStartListing();
 void BitBtn2Click(BrowsePlatform& platform);  // Open
 void BitBtn1Click(BrowsePlatform& platform);  // Next
 void BitBtn3Click(BrowsePlatform& platform);  // Back
@@ -94,7 +93,8 @@ void OpenDroppedFile(BrowsePlatform& platform, const std::string& path);
 // screen looked up in it again; nothing is read and nothing on screen
 // changes. When that image is no longer listed (deleted, renamed), the
 // position stands where its name would be: Next goes on to the name after
-// it, Back to the one before.
+// it, Back to the one before. A folder that cannot be listed raises
+// EInOutError and changes nothing.
 void RefreshImageNames(BrowsePlatform& platform);
 
 // The trailing space belongs to the notice users of the original program know: kept on purpose.

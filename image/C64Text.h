@@ -30,5 +30,13 @@ std::uint8_t QuotedGlyph(std::uint8_t byte);
 // ignored.
 char32_t ScreenCodeChar(std::uint8_t glyph, CharSet set);
 inline C64Cell MakeCell(std::uint8_t glyph, CharSet set) { return {glyph, ScreenCodeChar(glyph, set)}; }
+// The cell quote mode shows for a byte. A control code has the reverse glyph
+// the C64 draws for it, but not that glyph's character as its text: its text
+// is the control picture U+2400-U+241F of the code (of the code less 0x80
+// for the second row), as the --petscii listing prints it, so that a quoted
+// control code stays told apart from the letter drawn in its place and
+// nothing control-like reaches a terminal or the clipboard. (--petscii
+// prints 0x00 as a space; here it is U+2400 like the others.)
+C64Cell QuotedCell(std::uint8_t byte, CharSet set);
 // A line's text, written as UTF-8.
 void AppendC64LineUtf8(std::string& out, const C64Line& line);

@@ -11,6 +11,7 @@ packages=(
   python3
   xvfb xdotool x11-utils imagemagick fonts-dejavu-core libx11-dev libxdamage-dev libxtst-dev
   cc1541
+  locales  # the ja_JP source of localedef: window tests under a double-byte code page
 )
 
 SUDO=""

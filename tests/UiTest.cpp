@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -109,6 +110,24 @@ std::string TextOf(HWND hwnd) {
   return text;
 }
 
+std::wstring Decoded(const std::string& bytes, UINT codePage) {
+  std::wstring text(bytes.size(), L'\0');
+  text.resize(static_cast<std::size_t>(MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                                           text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+std::wstring ClipboardText() {
+  std::wstring text = L"(nothing)";
+  if (!OpenClipboard(nullptr)) return L"(no clipboard)";
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) text = chars;
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return text;
+}
+
 RECT ClientRectOf(HWND hwnd) {
   RECT r;
   GetClientRect(hwnd, &r);
@@ -200,6 +219,17 @@ class Forms : public ::testing::Test {
   void Key(HWND target, WPARAM virtualKey) {
     PostMessageA(target, WM_KEYDOWN, virtualKey, 1);
     PostMessageA(target, WM_KEYUP, virtualKey, 0xC0000001);
+  }
+  // A key pressed with Ctrl held, and what it runs.
+  void CtrlKey(HWND target, WPARAM virtualKey) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    Key(target, virtualKey);
+    Pump();
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
   }
   void AltKey(HWND target, char letter) { PostMessageA(target, WM_SYSCHAR, static_cast<WPARAM>(letter), 1 << 29); }
   void Click(HWND target) {
@@ -408,6 +438,31 @@ TEST_F(Forms, AboutBoxHasItsLayoutAndFonts) {
   }
 }
 
+// The About box's title fits its label whole: in Comic Sans MS, or where the
+// system has no such face, in the one it puts in its place, made smaller if
+// that one is wider.
+TEST_F(Forms, AboutTitleFitsItsLabel) {
+  ShowMain();  // the About box's controls come after the main window's first paint
+  HWND label = GetDlgItem(Form2->Handle(), IDC_ABOUT_LABEL1);
+  ASSERT_NE(label, nullptr);
+  const LOGFONTA font = FontOf(label);
+  EXPECT_STREQ(font.lfFaceName, "Comic Sans MS");
+  EXPECT_GE(font.lfHeight, win::Scale(-19));
+  EXPECT_EQ(font.lfWeight, FW_BOLD);
+
+  HDC dc = GetDC(label);
+  const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0)));
+  char face[LF_FACESIZE] = {};
+  GetTextFaceA(dc, LF_FACESIZE, face);
+  SIZE size{};
+  const std::string title = TextOf(label);
+  ASSERT_TRUE(GetTextExtentPoint32A(dc, title.c_str(), static_cast<int>(title.size()), &size));
+  SelectObject(dc, old);
+  ReleaseDC(label, dc);
+  EXPECT_LE(size.cx, ClientRectOf(label).right) << "drawn in " << face << ", " << font.lfHeight;
+  EXPECT_GT(size.cx, ClientRectOf(label).right / 2) << "drawn in " << face << ", " << font.lfHeight;
+}
+
 // Pictures show their bitmap at its own size from the top-left corner of the
 // control: cut where it is larger, button face where it is smaller.
 TEST_F(Forms, PicturesAreNeitherStretchedNorCentred) {
@@ -552,7 +607,8 @@ TEST_F(Forms, ButtonsDrawTheirGlyphOnTheirSide) {
 }
 
 // The lines reach the list as items that other programs can read, every
-// byte kept; a zero byte, which would end a list box string, shows as a blank.
+// byte kept as its character of code page 1250; a zero byte, which would end
+// a list box string, shows as a blank.
 TEST_F(Forms, SurfaceOperationsChangeListCaptionAndLabel) {
   ShowMain();  // the first dialog is cancelled: an empty window
   ViewerSurface& surface = *Form1;
@@ -566,8 +622,8 @@ TEST_F(Forms, SurfaceOperationsChangeListCaptionAndLabel) {
 
   HWND list = Item(IDC_LISTBOX1);
   ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
-  EXPECT_EQ(Form1->ListBox1.Item(0), filled);
-  EXPECT_EQ(Form1->ListBox1.Item(1), "  2  \"A B\"  seq ");
+  EXPECT_EQ(Form1->ListBox1.Item(0), Decoded(filled, 1250));
+  EXPECT_EQ(Form1->ListBox1.Item(1), L"  2  \"A B\"  seq ");
   EXPECT_EQ(TextOf(main), " \"DISK\"  ID 2A");
   EXPECT_EQ(TextOf(Item(IDC_LABEL1)), "     name.d64");
 
@@ -603,6 +659,54 @@ TEST_F(Forms, SurfaceOperationsChangeListCaptionAndLabel) {
   EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 22);
 }
 
+// Image bytes never pass through the ANSI code page: in one of double-byte
+// characters (932, when the run names it) a lead byte would take the byte
+// after it, here the quote. The list's items, their drawing and the copy
+// give each byte as its character of code page 1250 on any code page; the
+// caption is in the ANSI code page where that is a single-byte one, and in
+// 1250 too where it is not.
+TEST_F(Forms, ImageBytesKeepOneCharacterEachOnAnyCodePage) {
+  if (const char* expected = std::getenv("SK_UI_EXPECT_ACP")) {
+    ASSERT_EQ(GetACP(), std::stoul(expected));
+  }
+  const std::string name = "\x82\x22" "AB\xE8\xB9\xBE";
+  const std::wstring shown = L"\u201A\"AB\u010D\u0105\u013E";
+  ImageBuilder().Name(name).Entry(1, 0, 0x82, name, 5).Write(dir_ / "bytes.d64");
+  dialogAnswer = (dir_ / "bytes.d64").string();
+  ShowMain();
+
+  const std::wstring line = L"  5  \"" + shown + std::wstring(9, L'\u00A0') + L"\"  prg ";
+  ASSERT_EQ(Form1->ListBox1.Count(), 1);
+  EXPECT_EQ(NarrowPath(Form1->ListBox1.Item(0)), NarrowPath(line));
+  CPINFO ansi{};
+  ASSERT_TRUE(GetCPInfo(CP_ACP, &ansi));
+  const std::wstring caption = ansi.MaxCharSize == 1 ? Decoded(CaptionOf(name, DefaultId), CP_ACP)
+                                                     : L" \"" + shown + std::wstring(9, L'\u00A0') + L"\"  AB\u00A02A";
+  wchar_t title[64] = {};
+  InternalGetWindowText(main, title, 64);
+  EXPECT_EQ(NarrowPath(title), NarrowPath(caption));
+
+  CtrlKey(Item(IDC_LISTBOX1), 'C');
+  // The copy is the bytes in code page 1250 whatever the title bar's code
+  // page, the fill bytes of the caption and the line as spaces.
+  std::wstring copied = L" \"" + shown + std::wstring(9, L'\u00A0') + L"\"  AB\u00A02A\r\n" + line + L"\r\n";
+  for (wchar_t& c : copied)
+    if (c == L'\u00A0') c = L' ';
+  EXPECT_EQ(NarrowPath(ClipboardText()), NarrowPath(copied));
+
+  // The row draws as the same text given as Unicode does.
+  Form1->ListBox1.AddText(line);
+  SetFocus(Item(IDC_BITBTN1));
+  int width = 0, height = 0;
+  const std::vector<std::uint32_t> drawn = Printed(Item(IDC_LISTBOX1), width, height);
+  const auto row = [&](int i) {
+    const auto from = drawn.begin() + static_cast<std::ptrdiff_t>(i) * Form1->ListBox1.RowHeight() * width;
+    return std::vector<std::uint32_t>(from, from + Form1->ListBox1.RowHeight() * width);
+  };
+  EXPECT_EQ(row(0), row(1));
+  EXPECT_NE(row(0), row(2)) << "the row has text";
+}
+
 TEST_F(Forms, FirstShowOpensTheChosenImageWithTheDialogSettings) {
   ImageBuilder().Name("GAMES").Entry(1, 0, 0x82, "GAME", 17).Entry(1, 1, 0xC1, "NOTES", 2).Write(dir_ / "games.d64");
   dialogAnswer = (dir_ / "games.d64").string();
@@ -619,8 +723,8 @@ TEST_F(Forms, FirstShowOpensTheChosenImageWithTheDialogSettings) {
   EXPECT_EQ(TextOf(main), CaptionOf("GAMES", DefaultId));
   EXPECT_EQ(TextOf(Item(IDC_LABEL1)), std::string(11, ' ') + "games.d64");
   ASSERT_EQ(Form1->ListBox1.Count(), 2);
-  EXPECT_EQ(Form1->ListBox1.Item(0), " 17  \"" + PaddedName("GAME") + "\"  prg ");
-  EXPECT_EQ(Form1->ListBox1.Item(1), "  2  \"" + PaddedName("NOTES") + "\"  seq<");
+  EXPECT_EQ(Form1->ListBox1.Item(0), Decoded(" 17  \"" + PaddedName("GAME") + "\"  prg ", 1250));
+  EXPECT_EQ(Form1->ListBox1.Item(1), Decoded("  2  \"" + PaddedName("NOTES") + "\"  seq<", 1250));
 }
 
 TEST_F(Forms, CancelledFirstDialogLeavesAnEmptyWindow) {
@@ -1075,7 +1179,7 @@ TEST_F(Forms, F5ListsTheFolderAgainAndLeavesTheScreenAsItIs) {
   OpenMiddleOfThree();
   HWND list = Item(IDC_LISTBOX1);
   const std::string label = TextOf(Item(IDC_LABEL1));
-  const std::string line = Form1->ListBox1.Item(0);
+  const std::wstring line = Form1->ListBox1.Item(0);
   ImageBuilder().Name("BEFORE").Write(dir_ / "a2.d64");
   ImageBuilder().Name("AFTER").Write(dir_ / "bb.d64");
   std::filesystem::remove(dir_ / "c.d64");
@@ -1141,17 +1245,6 @@ TEST_F(Forms, MouseBackAndForwardButtonsRunBackAndNext) {
   }
 }
 
-std::wstring ClipboardText() {
-  std::wstring text = L"(nothing)";
-  if (!OpenClipboard(nullptr)) return L"(no clipboard)";
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) text = chars;
-    GlobalUnlock(data);
-  }
-  CloseClipboard();
-  return text;
-}
-
 void SetClipboard(const std::wstring& text) {
   ASSERT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();
@@ -1162,17 +1255,10 @@ void SetClipboard(const std::wstring& text) {
   CloseClipboard();
 }
 
-std::wstring Decoded(const std::string& bytes, UINT codePage) {
-  std::wstring text(bytes.size(), L'\0');
-  text.resize(static_cast<std::size_t>(MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                                           text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
-// Ctrl+C and Ctrl+Insert copy the shown image as Unicode text: the caption as
-// the title bar shows it (bytes of the ANSI code page), then every line as
-// the list draws it (code page 1250, the 0xA0 fill bytes as spaces), each
-// ended by CRLF. Before any image was shown, nothing is copied.
+// Ctrl+C and Ctrl+Insert copy the shown image as Unicode text: the caption,
+// then every line, as the list draws them (code page 1250, the 0xA0 fill
+// bytes as spaces), each ended by CRLF. Before any image was shown, nothing
+// is copied.
 TEST_F(Forms, CtrlCAndCtrlInsertCopyTheShownImageAsText) {
   // Bytes that are other letters in 1250 than in 1252.
   const std::string highName = "\xC8" "ESK\xDD DISK";
@@ -1184,26 +1270,14 @@ TEST_F(Forms, CtrlCAndCtrlInsertCopyTheShownImageAsText) {
   ImageBuilder().Name("EMPTY").Write(dir_ / "empty.d64");
   // The text as the user reads it on screen.
   auto onScreen = [&](const std::string& diskName) {
-    std::wstring text = Decoded(CaptionOf(diskName, DefaultId), CP_ACP) + L"\r\n";
-    for (int i = 0; i < Form1->ListBox1.Count(); ++i) {
-      std::wstring line = Decoded(Form1->ListBox1.Item(i), 1250);
-      for (wchar_t& ch : line)
-        if (ch == L'\u00A0') ch = L' ';
-      text += line + L"\r\n";
-    }
+    std::wstring text = Decoded(CaptionOf(diskName, DefaultId), 1250) + L"\r\n";
+    for (int i = 0; i < Form1->ListBox1.Count(); ++i) text += Form1->ListBox1.Item(i) + L"\r\n";
+    for (wchar_t& ch : text)
+      if (ch == L'\u00A0') ch = L' ';
     return text;
   };
   enum Press { CtrlC, CtrlInsert };
-  auto press = [&](Press key) {
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys);
-    Key(Item(IDC_LISTBOX1), key == CtrlC ? 'C' : VK_INSERT);
-    Pump();
-    keys[VK_CONTROL] = 0;
-    SetKeyboardState(keys);
-  };
+  auto press = [&](Press key) { CtrlKey(Item(IDC_LISTBOX1), key == CtrlC ? 'C' : VK_INSERT); };
 
   ShowMain();  // the dialog cancelled: nothing shown, nothing to copy
   SetClipboard(L"the user's");

@@ -68,7 +68,7 @@ TForm1::TForm1()
   BitBtn4.SetGlyph(exitGlyph_.Handle(), 2);
   for (win::BitButton* button : {&BitBtn1, &BitBtn2, &BitBtn3, &BitBtn4}) button->SetFont(font_.Handle());
 
-  OpenDialog1.Filter = std::string("D64\0*.d64\0", 10);
+  OpenDialog1.Filter = std::string("D64") + '\0' + ImagePattern + '\0';
   OpenDialog1.DefaultExt = "d64";
   OpenDialog1.Options = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
 
@@ -104,6 +104,12 @@ void TForm1::ClearLines() {
     ListBox1.BeginUpdate();
   }
   ListBox1.Clear();
+  lines_.clear();
+}
+
+void TForm1::AppendLine(const std::string& line) {
+  ListBox1.AddBytes(line);
+  lines_.push_back(line);
 }
 
 void TForm1::DrawHeldBack() {
@@ -129,8 +135,6 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   return Form::HandleMessage(msg, wParam, lParam);
 }
 
-std::vector<std::string> TForm1::FindFiles(const std::string& pattern) { return ::FindFiles(pattern); }
-
 void TForm1::FindFilesInBatches(const std::string& pattern,
                                 const std::function<void(std::vector<std::string>&&)>& each) {
   ::FindFilesInBatches(pattern, NamesPerBatch, each);
@@ -140,13 +144,28 @@ void TForm1::ChangeDirectory(const std::string& dir) { ::ChangeDirectory(dir); }
 
 std::string TForm1::CurrentDirectory() { return ::CurrentDirectory(); }
 
-// The caption is the image's bytes. A window text ends at a zero byte, so a
-// zero in the disk name or ID shows as a blank, as in the list.
+// The caption is the image's bytes, shown in the ANSI code page where that
+// has one character per byte. In a code page of double-byte characters a
+// lead byte would take the byte after it: there each byte is its character
+// of code page 1250, as in the list, set as Unicode text (past the form's
+// ANSI window procedure, which would take it back into the code page). A
+// window text ends at a zero byte, so a zero in the disk name or ID shows as
+// a blank, as in the list.
 void TForm1::SetCaption(const std::string& text) {
+  caption_ = text;
   std::string caption = text;
   for (char& c : caption)
     if (c == '\0') c = ' ';
-  SetWindowTextA(Handle(), caption.c_str());
+  CPINFO ansi{};
+  if (GetCPInfo(CP_ACP, &ansi) && ansi.MaxCharSize == 1) {
+    SetWindowTextA(Handle(), caption.c_str());
+  } else {
+    std::wstring wide(caption.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(MultiByteToWideChar(EastEuropeanCodePage, 0, caption.data(),
+                                                             static_cast<int>(caption.size()), wide.data(),
+                                                             static_cast<int>(wide.size()))));
+    DefWindowProcW(Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  }
   imageShown_ = true;
 }
 
@@ -236,15 +255,13 @@ void TForm1::FormAppCommand(int command, bool& handled) {
   if (command == APPCOMMAND_BROWSER_FORWARD) BitBtn1Click();
 }
 
-// The shown image as text: the caption as the title bar shows it, then each
-// line as the list draws it (code page 1250, the lister's --utf8 text),
-// each ended by CRLF. Before any image was shown there is nothing to copy.
+// The shown image as text: the lister's --utf8 lines, the caption's and
+// then each entry's (code page 1250, the 0xA0 fill as spaces), each ended by
+// CRLF. Before any image was shown there is nothing to copy.
 void TForm1::CopyShownImage() {
   if (!imageShown_) return;
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(Handle())) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(Handle(), text.data(), static_cast<int>(text.size()))));
-  text += L"\r\n";
-  for (int i = 0; i < ListBox1.Count(); ++i) text += WidePath(Cp1250ToUtf8(ListBox1.Item(i))) + L"\r\n";
+  std::wstring text = WidePath(Cp1250ToUtf8(caption_)) + L"\r\n";
+  for (const std::string& line : lines_) text += WidePath(Cp1250ToUtf8(line)) + L"\r\n";
   win::SetClipboardText(Handle(), text);
 }
 

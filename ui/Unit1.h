@@ -25,17 +25,19 @@
 class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
  public:
   TForm1();
-  ~TForm1() override { DestroyHandle(); }
+  ~TForm1() override {
+    EndStartListing();  // it lists through this form
+    DestroyHandle();
+  }
 
   // ViewerSurface
   void ClearLines() override;
-  void AppendLine(const std::string& line) override { ListBox1.Add(line); }
+  void AppendLine(const std::string& line) override;
   void SetCaption(const std::string& text) override;
   void SetLabel(const std::string& text) override { Label1.SetUnicodeText(text); }
 
   // BrowsePlatform
   ViewerSurface& Surface() override { return *this; }
-  std::vector<std::string> FindFiles(const std::string& pattern) override;
   void FindFilesInBatches(const std::string& pattern,
                           const std::function<void(std::vector<std::string>&&)>& each) override;
   void ChangeDirectory(const std::string& dir) override;
@@ -94,6 +96,8 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   void CloseOnEsc(char key);
 
   bool listUpdating_ = false;
+  std::vector<std::string> lines_;  // the list's lines as the image's bytes, for the copy
+  std::string caption_;             // the caption as the image's bytes, for the copy
   bool imageShown_ = false;  // a caption of an image has been set
   win::Font font_;  // the form's font, used by the buttons
   win::Font listFont_;

@@ -1,6 +1,6 @@
 #include "win/ListBox.h"
 
-#include <vector>
+#include <utility>
 
 namespace win {
 
@@ -11,29 +11,44 @@ void ListBox::Create(HWND parent, int id, Bounds designBounds, int designRowHeig
   codePage_ = codePage;
   Control::Create(parent, id, "ListBox", nullptr,
                   WS_TABSTOP | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY,
-                  WS_EX_CLIENTEDGE, designBounds);
+                  WS_EX_CLIENTEDGE, designBounds, /*unicode=*/true);
 }
 
 void ListBox::EndUpdate() {
-  SendMessageA(handle_, WM_SETREDRAW, TRUE, 0);
+  SendMessageW(handle_, WM_SETREDRAW, TRUE, 0);
   // Drawn at once rather than when the queue is next empty: a held key's
   // next press would otherwise come first.
   RedrawWindow(handle_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
-void ListBox::Add(std::string line) {
-  for (char& c : line)
-    if (c == '\0') c = ' ';
-  SendMessageA(handle_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+void ListBox::AddText(std::wstring line) {
+  for (wchar_t& c : line)
+    if (c == L'\0') c = L' ';
+  SendMessageW(handle_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
 }
 
-std::string ListBox::Item(int index) const {
-  const LRESULT length = SendMessageA(handle_, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+void ListBox::AddBytes(std::string_view bytes) {
+  // One character per byte: the code page is a single-byte one.
+  std::wstring line(bytes.size(), L'\0');
+  if (!bytes.empty())
+    line.resize(static_cast<std::size_t>(MultiByteToWideChar(codePage_, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                                             line.data(), static_cast<int>(line.size()))));
+  AddText(std::move(line));
+}
+
+std::wstring ListBox::Item(int index) const {
+  const LRESULT length = SendMessageW(handle_, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
   if (length == LB_ERR) return {};
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  const LRESULT got = SendMessageA(handle_, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const LRESULT got =
+      SendMessageW(handle_, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
   text.resize(got == LB_ERR ? 0 : static_cast<std::size_t>(got));
   return text;
+}
+
+void ListBox::SetRowHeight(int pixels) {
+  rowHeight_ = pixels;
+  SendMessageW(handle_, LB_SETITEMHEIGHT, 0, MAKELPARAM(pixels, 0));
 }
 
 void ListBox::DrawItem(const DRAWITEMSTRUCT& item) const {
@@ -47,17 +62,12 @@ void ListBox::DrawItem(const DRAWITEMSTRUCT& item) const {
   SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   HGDIOBJ oldFont = SelectObject(dc, Font());
 
-  // The bytes become characters of the list's code page whatever font the
-  // system picked, so 0xA0 is always a blank.
-  const std::string line = isRow ? Item(static_cast<int>(item.itemID)) : std::string();
-  std::vector<wchar_t> text(line.size() + 1);
-  const int length = line.empty() ? 0
-                                  : MultiByteToWideChar(codePage_, 0, line.data(), static_cast<int>(line.size()),
-                                                        text.data(), static_cast<int>(text.size()));
+  const std::wstring line = isRow ? Item(static_cast<int>(item.itemID)) : std::wstring();
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   const int y = row.top + (row.bottom - row.top - metrics.tmHeight) / 2;
-  ExtTextOutW(dc, row.left + 2, y, ETO_OPAQUE | ETO_CLIPPED, &row, text.data(), static_cast<UINT>(length), nullptr);
+  ExtTextOutW(dc, row.left + 2, y, ETO_OPAQUE | ETO_CLIPPED, &row, line.c_str(), static_cast<UINT>(line.size()),
+              nullptr);
   if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &row);
   SelectObject(dc, oldFont);
 }

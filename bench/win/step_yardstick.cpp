@@ -37,7 +37,7 @@ class Surface : public ViewerSurface {
     list.BeginUpdate();
     list.Clear();
   }
-  void AppendLine(const std::string& line) override { list.Add(line); }
+  void AppendLine(const std::string& line) override { list.AddBytes(line); }
   void SetCaption(const std::string& text) override { SetWindowTextA(window, text.c_str()); }
   void SetLabel(const std::string& text) override { label.SetUnicodeText(text); }
 };

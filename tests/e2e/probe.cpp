@@ -17,7 +17,9 @@
 //                      to the front
 //
 // Another process gets list texts as UTF-16 whichever call it uses, so texts
-// are read with the wide calls and turned back into ANSI bytes here.
+// are read with the wide calls and turned back into bytes here: those of
+// the ANSI code page, and for the list's lines those of code page 1250, in
+// which the list holds the image's bytes.
 #include <windows.h>
 
 #include <shlobj.h>  // DROPFILES
@@ -132,7 +134,7 @@ std::string ListBox(HWND lb) {
     LRESULT got = len > 0 ? SendMessageW(lb, LB_GETTEXT, i, reinterpret_cast<LPARAM>(w.data())) : 0;
     w.resize(got > 0 ? got : 0);
     if (i) out += ',';
-    out += Hex(w);
+    out += Hex(w, 1250);
   }
   RECT wr{}, cr{};
   GetWindowRect(lb, &wr);
