@@ -190,10 +190,13 @@ bool TForm1::ExecuteOpenDialog(std::string& chosenPath) {
   return chosen;
 }
 
+// Names come from the folder's listing and from the shell: taken exactly.
 bool TForm1::IsFolder(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
+  const DWORD attributes = GetFileAttributesW(ExactWidePath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
+
+bool TForm1::ResolvePath(std::string& path) { return ::ResolvePath(path); }
 
 void TForm1::ShowNotice(const std::string& text) {
   DrawHeldBack();

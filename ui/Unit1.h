@@ -47,6 +47,7 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   bool ExecuteOpenDialog(std::string& chosenPath) override;
   void ShowNotice(const std::string& text) override;
   bool IsFolder(const std::string& path) override;
+  bool ResolvePath(std::string& path) override;
   std::function<void()> RunBeside(const std::function<void()>& work) override;
 
   HWND HintWindow() const override { return hints_.Handle(); }
