@@ -29,7 +29,10 @@
 class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
  public:
   TForm1();
-  ~TForm1() override { DestroyHandle(); }
+  ~TForm1() override {
+    EndStartListing();  // it lists through this form
+    DestroyHandle();
+  }
 
   // ViewerSurface
   void ClearLines() override;
@@ -46,7 +49,6 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
 
   // BrowsePlatform
   ViewerSurface& Surface() override { return *this; }
-  std::vector<std::string> FindFiles(const std::string& pattern) override;
   void FindFilesInBatches(const std::string& pattern,
                           const std::function<void(std::vector<std::string>&&)>& each) override;
   void ChangeDirectory(const std::string& dir) override;
@@ -107,6 +109,7 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
 
   bool listUpdating_ = false;
   std::vector<std::string> lines_;  // the image's lines as its bytes, for the copy and the own view
+  std::string caption_;             // the caption as the image's bytes, for the copy
   std::optional<Disk> disk_;        // the image's disk, as far as it was read
   ListView view_ = ListView::Own;
   int ownRowHeight_ = 0;
