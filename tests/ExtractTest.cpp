@@ -270,7 +270,7 @@ TEST_F(Extract, ViewPrintsTheFileViewOfAnEntry) {
   EXPECT_EQ(none.err, "v.d64: there is no entry 4\n");
   for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
            {"--view", "0", "v.d64"}, {"--view", "x", "v.d64"}, {"--view", "1"}, {"--view", "1", "v.d64", "v.d64"},
-           {"v.d64", "--view"}, {"--extract"}, {"--extract", "out"}}) {
+           {"v.d64", "--view"}, {"--extract"}, {"--extract", "out"}, {"--extract", "", "v.d64"}}) {
     EXPECT_EQ(List(wrong).status, 2) << wrong[0];
   }
   EXPECT_FALSE(fs::exists("out"));

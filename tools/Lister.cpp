@@ -72,7 +72,8 @@ bool ParseListerArguments(const std::vector<std::string>& args, ListerOptions& o
       return false;
     }
   }
-  if (options.paths.empty() || (options.view && (options.paths.size() != 1 || options.extract))) {
+  if (options.paths.empty() || (options.view && (options.paths.size() != 1 || options.extract)) ||
+      (options.extract && options.extractTo.empty())) {
     message = kListerUsage;
     return false;
   }
