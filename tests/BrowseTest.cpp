@@ -35,7 +35,11 @@ struct FakeFolder {
 class FakePlatform : public BrowsePlatform {
  public:
   ViewerSurface& Surface() override { return surface; }
-  V FindFiles(const std::string& pattern) override {
+  // The whole listing in one batch.
+  void FindFilesInBatches(const std::string& pattern, const std::function<void(V&&)>& each) override {
+    each(FindFiles(pattern));
+  }
+  virtual V FindFiles(const std::string& pattern) {
     patterns.push_back(pattern);
     listings.push_back(current);
     auto it = folders.find(current);
@@ -71,10 +75,12 @@ class FakePlatform : public BrowsePlatform {
 };
 
 // Runs the listing that start-up leaves beside the window on a thread of its
-// own, which starts only when someone waits for it: a command that goes on
-// without waiting never sees its result.
+// own. Held, the thread starts only when someone waits for it: a command
+// that goes on without waiting never sees its result. Otherwise it starts
+// at once, as the window's does.
 class ThreadedPlatform : public FakePlatform {
  public:
+  explicit ThreadedPlatform(bool held = true) : open_(!held) {}
   std::function<void()> RunBeside(const std::function<void()>& work) override {
     auto thread = std::make_shared<std::thread>([this, work] {
       std::unique_lock<std::mutex> lock(mutex_);
@@ -82,7 +88,11 @@ class ThreadedPlatform : public FakePlatform {
       lock.unlock();
       work();
     });
-    threads_.push_back(thread);
+    {
+      // The key thread is asked for by the listing's thread.
+      std::lock_guard<std::mutex> lock(mutex_);
+      threads_.push_back(thread);
+    }
     return [this, thread] {
       Open();
       thread->join();
@@ -102,8 +112,12 @@ class ThreadedPlatform : public FakePlatform {
     return FakePlatform::ExecuteOpenDialog(chosenPath);
   }
   ~ThreadedPlatform() override {
+    EndStartListing();
     Open();
-    for (auto& thread : threads_)
+    std::unique_lock<std::mutex> lock(mutex_);
+    const auto threads = threads_;
+    lock.unlock();
+    for (auto& thread : threads)
       if (thread->joinable()) thread->join();
   }
   bool failListing = false;
@@ -118,7 +132,7 @@ class ThreadedPlatform : public FakePlatform {
   }
   std::mutex mutex_;
   std::condition_variable opened_;
-  bool open_ = false;
+  bool open_;
   std::vector<std::shared_ptr<std::thread>> threads_;
 };
 
@@ -363,7 +377,7 @@ TEST_F(BrowseTest, NextAndBackAfterOpeningTheThirdOfFive) {
   FormShow(fake, {"sk.exe"});
   EXPECT_EQ(fake.changes, (V{Rooted("%\\five")}));
   EXPECT_TRUE(fs::equivalent(fs::current_path(), five));
-  EXPECT_EQ(fake.patterns, (V{"*.d64", "*.D64"}));
+  EXPECT_EQ(fake.patterns, (V{"*.d64", "*.d64"}));
   EXPECT_EQ(fake.listings, (V{StartFolder, Rooted("%\\five")}));
   EXPECT_EQ(Listed(), (V{"a.d64", "B.d64", "c.D64", "d.d64", "e.d64"}));
   EXPECT_EQ(CurrentName, "c.D64");
@@ -421,10 +435,10 @@ TEST_F(BrowseTest, StartListsTheImageFolderBesideTheWindow) {
          p.chosen = Rooted("%\\three\\c.d64");
          BitBtn2Click(p);
        },
-       {"*.d64", "dialog", "*.D64"}, "C", 2},
-      {"F5", [](ThreadedPlatform& p) { RefreshImageNames(p); }, {"*.d64", "*.D64"}, "B", 1},
+       {"*.d64", "dialog", "*.d64"}, "C", 2},
+      {"F5", [](ThreadedPlatform& p) { RefreshImageNames(p); }, {"*.d64", "*.d64"}, "B", 1},
       {"drop", [this](ThreadedPlatform& p) { OpenDroppedFile(p, Rooted("%\\three\\a.d64")); },
-       {"*.d64", "*.D64"}, "A", 0},
+       {"*.d64", "*.d64"}, "A", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -453,6 +467,41 @@ TEST_F(BrowseTest, StartListsTheImageFolderBesideTheWindow) {
   BitBtn3Click(platform);
   EXPECT_EQ(platform.notices, (V{LastImageNotice, FirstImageNotice}));
   EXPECT_EQ(ShownOn(platform), "B");
+}
+
+// The listing as the window has it: it runs at once, beside the images that
+// are shown, until a command waits for it. A second start ends the first
+// one's listing, finished or not.
+TEST_F(BrowseTest, StartListingRunsFreelyBesideTheShownImages) {
+  V names;
+  char name[32];
+  for (int i = 2999; i >= 0; --i) {
+    std::snprintf(name, sizeof name, "img%04d.d64", i);
+    names.push_back(name);
+  }
+  fake.folders[Rooted("%\\many")].names = names;
+  fake.folders[Rooted("%\\more")].names = names;
+  Image(Rooted("%\\many\\img1500.d64"), "START");
+  Image(Rooted("%\\more\\img0007.d64"), "AGAIN");
+  Image("img0008.d64", "NEXT");
+  Image("other.d64", "OTHER");
+
+  ThreadedPlatform platform(false);
+  platform.folders = fake.folders;
+  FormShow(platform, {"sk.exe", Rooted("%\\many\\img1500.d64")});
+  EXPECT_EQ(ShownOn(platform), "START");
+  for (int i = 0; i < 10; ++i) {
+    ShowImage(platform.Surface(), "other.d64");
+    EXPECT_EQ(ShownOn(platform), "OTHER");
+  }
+  FormShow(platform, {"sk.exe", Rooted("%\\more\\img0007.d64")});
+  EXPECT_EQ(ShownOn(platform), "AGAIN");
+  ShowImage(platform.Surface(), "other.d64");
+  BitBtn1Click(platform);
+  EXPECT_EQ(ShownOn(platform), "NEXT");
+  EXPECT_EQ(Listed().size(), 3000u);
+  EXPECT_EQ(CurrentIndex, 8u);
+  EXPECT_EQ(platform.listings.back(), Rooted("%\\more"));
 }
 
 // Names listed in batches keep the listing's order, with a thread for the
@@ -581,6 +630,26 @@ TEST_F(BrowseTest, AFileDeletedAfterListingFailsWhenItsTurnComes) {
   EXPECT_EQ(Outcome([&] { BitBtn3Click(fake); }), "File not found");
   EXPECT_EQ(CurrentIndex, 1u);
   EXPECT_EQ(Listed(), (V{"a.d64", "b.d64", "c.d64"}));
+}
+
+// F5 in a folder that is gone (an unplugged stick, a lost share) says so
+// and keeps the list and the position: Next goes on to the next name and
+// fails there, rather than claiming the shown image is the last.
+TEST_F(BrowseTest, F5InAFolderThatCannotBeListedSaysSoAndChangesNothing) {
+  const fs::path folder = RealFolder("stick", {{"a.d64", "A"}, {"b.d64", "B"}});
+  fake.chosen = Rooted("%\\stick\\a.d64");
+  FormShow(fake, {"sk.exe"});
+  ASSERT_EQ(Shown(), "A");
+  std::error_code gone;
+  fs::remove_all(folder, gone);
+  if (gone || fs::exists(folder)) GTEST_SKIP() << "the current folder cannot be removed here";
+
+  EXPECT_NE(Outcome([&] { RefreshImageNames(fake); }), "");
+  EXPECT_EQ(Listed(), (V{"a.d64", "b.d64"}));
+  EXPECT_EQ(CurrentIndex, 0u);
+  EXPECT_NE(Outcome([&] { BitBtn1Click(fake); }), "");
+  EXPECT_EQ(fake.notices, V{});
+  EXPECT_EQ(Shown(), "A");
 }
 
 TEST_F(BrowseTest, AnUnlistedImageStepsBackIntoTheListFromItsEnd) {

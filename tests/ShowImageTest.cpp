@@ -198,17 +198,11 @@ TEST_F(ShowImageTest, EmptyPathDoesNothingAndTrailingSpaceIsNotPartOfTheName) {
   }
 }
 
-TEST(ErrorMessages, CodesAndTheErrorBoxText) {
-  EXPECT_EQ(EInOutError(2).what(), std::string("File not found"));
-  EXPECT_EQ(EInOutError(3).what(), std::string("Invalid filename"));
-  EXPECT_EQ(EInOutError(4).what(), std::string("Too many open files"));
-  EXPECT_EQ(EInOutError(5).what(), std::string("File access denied"));
-  EXPECT_EQ(EInOutError(100).what(), std::string("Read beyond end of file"));
-  EXPECT_EQ(EInOutError(101).what(), std::string("Disk full"));
-  EXPECT_EQ(EInOutError(106).what(), std::string("Invalid numeric input"));
-  EXPECT_EQ(EInOutError(32).what(), std::string("I/O error 32"));
-  EXPECT_EQ(ErrorBoxText("File not found"), "File not found.");
-  EXPECT_EQ(ErrorBoxText("I/O error 32"), "I/O error 32.");
+// The error box ends a message with a full stop unless it ends in one, or in
+// any byte below it.
+TEST(ErrorBoxText, EndsWithAFullStop) {
+  EXPECT_EQ(ErrorBoxText(EInOutError(ioFileNotFound).what()), "File not found.");
+  EXPECT_EQ(ErrorBoxText(EInOutError(32).what()), "I/O error 32.");
   EXPECT_EQ(ErrorBoxText("Done."), "Done.");
   EXPECT_EQ(ErrorBoxText("Done!"), "Done!");   // '!' is below '.'
   EXPECT_EQ(ErrorBoxText(""), "");

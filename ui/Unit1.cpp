@@ -68,7 +68,7 @@ TForm1::TForm1()
   BitBtn4.SetGlyph(exitGlyph_.Handle(), 2);
   for (win::BitButton* button : {&BitBtn1, &BitBtn2, &BitBtn3, &BitBtn4}) button->SetFont(font_.Handle());
 
-  OpenDialog1.Filter = std::string("D64\0*.d64\0", 10);
+  OpenDialog1.Filter = std::string("D64") + '\0' + ImagePattern + '\0';
   OpenDialog1.DefaultExt = "d64";
   OpenDialog1.Options = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
 
@@ -135,8 +135,6 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   return Form::HandleMessage(msg, wParam, lParam);
 }
 
-std::vector<std::string> TForm1::FindFiles(const std::string& pattern) { return ::FindFiles(pattern); }
-
 void TForm1::FindFilesInBatches(const std::string& pattern,
                                 const std::function<void(std::vector<std::string>&&)>& each) {
   ::FindFilesInBatches(pattern, NamesPerBatch, each);
@@ -154,6 +152,7 @@ std::string TForm1::CurrentDirectory() { return ::CurrentDirectory(); }
 // window text ends at a zero byte, so a zero in the disk name or ID shows as
 // a blank, as in the list.
 void TForm1::SetCaption(const std::string& text) {
+  caption_ = text;
   std::string caption = text;
   for (char& c : caption)
     if (c == '\0') c = ' ';
@@ -253,17 +252,12 @@ void TForm1::FormAppCommand(int command, bool& handled) {
   if (command == APPCOMMAND_BROWSER_FORWARD) BitBtn1Click();
 }
 
-// The shown image as text: the caption as the title bar shows it, then each
-// line as the list draws it (code page 1250, the lister's --utf8 text),
-// each ended by CRLF. Before any image was shown there is nothing to copy.
-// The caption is read as the title bar holds it: a window text asked for
-// through the form's ANSI window procedure would come back through the
-// code page.
+// The shown image as text: the lister's --utf8 lines, the caption's and
+// then each entry's (code page 1250, the 0xA0 fill as spaces), each ended by
+// CRLF. Before any image was shown there is nothing to copy.
 void TForm1::CopyShownImage() {
   if (!imageShown_) return;
-  wchar_t caption[64] = {};
-  std::wstring text(caption, static_cast<std::size_t>(InternalGetWindowText(Handle(), caption, 64)));
-  text += L"\r\n";
+  std::wstring text = WidePath(Cp1250ToUtf8(caption_)) + L"\r\n";
   for (const std::string& line : lines_) text += WidePath(Cp1250ToUtf8(line)) + L"\r\n";
   win::SetClipboardText(Handle(), text);
 }

@@ -25,7 +25,10 @@
 class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
  public:
   TForm1();
-  ~TForm1() override { DestroyHandle(); }
+  ~TForm1() override {
+    EndStartListing();  // it lists through this form
+    DestroyHandle();
+  }
 
   // ViewerSurface
   void ClearLines() override;
@@ -35,7 +38,6 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
 
   // BrowsePlatform
   ViewerSurface& Surface() override { return *this; }
-  std::vector<std::string> FindFiles(const std::string& pattern) override;
   void FindFilesInBatches(const std::string& pattern,
                           const std::function<void(std::vector<std::string>&&)>& each) override;
   void ChangeDirectory(const std::string& dir) override;
@@ -94,6 +96,7 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
 
   bool listUpdating_ = false;
   std::vector<std::string> lines_;  // the list's lines as the image's bytes, for the copy
+  std::string caption_;             // the caption as the image's bytes, for the copy
   bool imageShown_ = false;  // a caption of an image has been set
   win::Font font_;  // the form's font, used by the buttons
   win::Font listFont_;
