@@ -252,6 +252,8 @@ TEST_F(Extract, ViewPrintsTheFileViewOfAnEntry) {
   EXPECT_EQ(basic.status, 0);
   EXPECT_EQ(basic.out, "10 PRINT\"HI\"\n");
   EXPECT_EQ(List({"--view", "2", "v.d64"}).out, "LINE ONE\nLINE TWO\n");
+  // In the lower/upper-case set the text's letters, PETSCII's unshifted ones, are small.
+  EXPECT_EQ(List({"--lower", "--view", "2", "v.d64"}).out, "line one\nline two\n");
 
   // What the view of the window shows, line for line.
   InFile file("v.d64");
