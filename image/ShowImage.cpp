@@ -122,7 +122,9 @@ void WalkDirectory(Track18& track, Disk& disk, Listed listed) {
 }
 }  // namespace
 
-void ShowImage(ViewerSurface& surface, const std::string& path) {
+void ShowImage(ViewerSurface& surface, const std::string& path) { ShowImage(surface, path, path); }
+
+void ShowImage(ViewerSurface& surface, const std::string& path, const std::string& labelFrom) {
   if (path.empty()) return;
   DisplayName.clear();
 
@@ -133,7 +135,7 @@ void ShowImage(ViewerSurface& surface, const std::string& path) {
 
   surface.ClearLines();
   surface.SetCaption(CaptionText(disk.header.Name(), disk.header.Id()));
-  DisplayName = MakeDisplayName(path);
+  DisplayName = MakeDisplayName(labelFrom);
   surface.SetLabel(DisplayName);
 
   try {

@@ -28,7 +28,7 @@ if [ $smoke = 1 ]; then rounds=2 repetitions=2 fill_rounds=2 counts="1000" min_t
 build=build/bench
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
   -DSK_SANITIZE=OFF -DSK_FUZZ=OFF -DSK_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target sk_bench tree_bench sektorskop-list bare_reads >/dev/null
+cmake --build "$build" -j"$(nproc)" --target sk_bench tree_bench extract_bench sektorskop-list bare_reads >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -65,6 +65,15 @@ echo
 echo "== sektorskop-list -r over a tree of 100 000 sparse full-size images / minimal reads, $rounds rounds =="
 "$build/bench/tree_bench" "$PWD/$build/tools/sektorskop-list" "$work/tree" "$rounds"
 rm -rf "$work/tree"
+
+echo
+echo "== sektorskop-list -r --extract over a tree of 100 000 sparse images / bare reads and writes of the same files =="
+# Each round writes some 200 000 files: fewer rounds than the listings take.
+extract_rounds=$(( rounds < 7 ? rounds : 7 ))
+extract_images=100000
+[ $smoke = 1 ] && extract_images=1000
+"$build/bench/extract_bench" "$PWD/$build/tools/sektorskop-list" "$work/extract" "$extract_rounds" "$extract_images"
+rm -rf "$work/extract"
 
 echo
 echo "== sektorskop-list against cc1541 -m and the minimal reads, $rounds rounds =="

@@ -14,7 +14,7 @@
 
 const char* const kListerUsage =
     "usage: sektorskop-list [-r] [--utf8 | --petscii | --c64] [--lower] [--json] [--] PATH...\n"
-    "       sektorskop-list --view N IMAGE\n"
+    "       sektorskop-list [--lower] --view N IMAGE\n"
     "       sektorskop-list [-r] --extract DIR PATH...\n"
     "Prints the caption line and the directory lines of each D64 image as the\n"
     "viewer shows them: raw bytes, or with --utf8 the bytes of code page 1250\n"
@@ -28,7 +28,8 @@ const char* const kListerUsage =
     "more than one PATH, or a folder, a line \"==> PATH <==\" comes before each\n"
     "image. --json writes one JSON object per image per line instead.\n"
     "--view N prints the file view of the image's N-th entry (from 1, in list\n"
-    "order) as the viewer shows it, in UTF-8. --extract writes every file of\n"
+    "order) as the viewer shows it, in UTF-8 (--lower: in the lower/upper-case\n"
+    "set, as after Ctrl+3 in the window). --extract writes every file of\n"
     "every image to DIR/<image name without extension>/<name>.<type>, a PRG\n"
     "with its load address; names Windows cannot hold get \"_\", duplicates\n"
     "\" (2)\", \" (3)\"; an existing file is never overwritten.\n"
@@ -82,7 +83,8 @@ bool ParseListerArguments(const std::vector<std::string>& args, ListerOptions& o
       return false;
     }
   }
-  if (options.paths.empty() || (options.view && (options.paths.size() != 1 || options.extract))) {
+  if (options.paths.empty() || (options.view && (options.paths.size() != 1 || options.extract)) ||
+      (options.extract && options.extractTo.empty())) {
     message = kListerUsage;
     return false;
   }
