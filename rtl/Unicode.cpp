@@ -19,9 +19,7 @@ std::size_t Decode(std::string_view s, std::size_t pos, char32_t& cp) {
     cp = Replacement;
     return 1;
   }
-  char32_t value = b & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) value = value << 6 | (static_cast<unsigned char>(s[pos + i]) & 0x3F);
-  cp = value;
+  cp = Utf8CodePoint(s, pos, length);
   return length;
 }
 
@@ -54,6 +52,23 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at, bool surro
   for (std::size_t i = 2; i < length; ++i)
     if ((byte(i) & 0xC0) != 0x80) return 0;
   return length;
+}
+
+char32_t Utf8CodePoint(std::string_view text, std::size_t at, std::size_t length) {
+  const auto b = static_cast<unsigned char>(text[at]);
+  if (length <= 1) return b;
+  char32_t value = b & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) value = value << 6 | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+  return value;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t n = Utf8SequenceLength(text, at);
+    if (n == 0) return false;
+    at += n;
+  }
+  return true;
 }
 
 std::string Utf16ToUtf8(std::u16string_view units) {

@@ -55,6 +55,21 @@ std::u16string Utf8ToUtf16(std::string_view text);
 // count as sequences only when asked for: they are WTF-8, not UTF-8.
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t at, bool surrogates = false);
 
+// The code point of the sequence of `length` bytes at text[at], as
+// Utf8SequenceLength found it.
+char32_t Utf8CodePoint(std::string_view text, std::size_t at, std::size_t length);
+
+// Whether the text is UTF-8 throughout (an encoded surrogate is not).
+bool IsValidUtf8(std::string_view text);
+
+// The characters beyond ASCII's that a terminal may take as a command or
+// that turn the direction of the text around them: the C1 controls
+// U+0080-U+009F and the bidirectional controls U+202A-U+202E and
+// U+2066-U+2069. Names are shown with them replaced.
+constexpr bool IsC1OrBidiControl(char32_t c) {
+  return (c >= 0x80 && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 // The number of characters (code points) of UTF-8 text, the count by which
 // names are measured on screen; a stray byte counts as one.
 std::size_t Utf8Length(std::string_view text);
