@@ -11,7 +11,9 @@
 // Names (no folder, UTF-8) of every entry of the current directory matching
 // the pattern, ignoring case, whatever its attributes: hidden, system and
 // read-only entries and folders too; only "." and ".." are left out. The
-// match is the platform's own. A folder that cannot be listed gives no names.
+// match is the platform's own. A folder that cannot be listed (removed, or
+// on a lost drive) raises EInOutError with the system's code; one where
+// nothing matches gives no names.
 std::vector<std::string> FindFiles(const std::string& pattern);
 // The same names, handed to `each` a batch of up to `batch` names at a time
 // while the listing goes on.
@@ -20,6 +22,10 @@ void FindFilesInBatches(const std::string& pattern, std::size_t batch, const Nam
 // The batch the viewer lists a folder in: large enough that handing a batch
 // on costs nothing, small enough that its keys are made while the listing goes on.
 inline constexpr std::size_t NamesPerBatch = 2048;
+
+// The names of disk images, for every listing and the open-file dialog. The
+// match ignores case: it finds .D64 files as well.
+inline constexpr const char* ImagePattern = "*.d64";
 
 // A key whose byte order (as unsigned bytes) is the user locale's order of
 // names without regard to case; names that differ only in case have equal
@@ -46,7 +52,6 @@ struct FolderId {
 
 // One folder's entries (names, UTF-8, in the order the system gives them).
 struct FolderEntries {
-  FolderId id;
   std::vector<std::string> images;   // matching the pattern and no folder
   std::vector<std::string> folders;  // folders, and links that lead to one
 };
@@ -55,13 +60,54 @@ struct FolderEntries {
 // nothing can be found there.
 bool IsFolder(const std::string& path);
 
-// Lists the folder at `path` into `out` (whose buffers are reused): the
-// names matching the pattern as FindFiles matches it that are not folders
-// (files of any kind: whether one can be read is for its reader to find
-// out), and when `subfolders` is set the names of the folders in it. Only
-// the folder itself is opened, never an entry. Raises EInOutError when the
-// folder cannot be read.
-void ListFolder(const std::string& path, const std::string& pattern, bool subfolders, FolderEntries& out);
+// A folder open for listing. A folder in it opens from it by name, so that
+// no path grows too long for the system however deep the tree: natively by
+// the folder's descriptor, on Windows by the \\?\ form of its full path.
+// Raises EInOutError when the folder cannot be opened.
+class OpenFolder {
+ public:
+  explicit OpenFolder(const std::string& path);
+  OpenFolder(const OpenFolder& parent, const std::string& name);
+  ~OpenFolder();
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+
+  const FolderId& Id() const { return id_; }
+  // Lists the folder into `out` (whose buffers are reused): the names
+  // matching the pattern as FindFiles matches it that are not folders
+  // (files of any kind: whether one can be read is for its reader to find
+  // out), and when `subfolders` is set the names of the folders in it. Only
+  // the folder itself is opened, never an entry. Raises EInOutError when the
+  // folder cannot be read.
+  void List(const std::string& pattern, bool subfolders, FolderEntries& out);
+  // Makes the folder the one its entries are opened from (natively the
+  // current directory; on Windows nothing changes) and gives the path by
+  // which InFile opens an entry of it from then on, until another folder
+  // is entered (natively the bare name, on Windows the full path's \\?\ form).
+  void Enter();
+  std::string EntryPath(const std::string& name) const;
+
+ private:
+  FolderId id_;
+#ifdef _WIN32
+  std::wstring path_;  // full, in the \\?\ form
+#else
+  void* dir_ = nullptr;  // the DIR
+#endif
+};
+
+// Keeps the current directory: it is the same again when the object ends,
+// whatever folder was entered meanwhile.
+class CurrentDirectoryKeeper {
+ public:
+  CurrentDirectoryKeeper();
+  ~CurrentDirectoryKeeper();
+  CurrentDirectoryKeeper(const CurrentDirectoryKeeper&) = delete;
+  CurrentDirectoryKeeper& operator=(const CurrentDirectoryKeeper&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 // The path of an entry of a folder, joined with the platform's separator.
 std::string JoinFolderPath(const std::string& folder, const std::string& name);

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -39,46 +40,6 @@ bool Matches(std::string_view pattern, std::string_view name) {
 }
 }  // namespace
 
-void FindFilesInBatches(const std::string& pattern, std::size_t batch, const NameBatch& each) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(".");
-  if (!dir) return;
-  try {
-    while (const dirent* entry = readdir(dir)) {
-      const std::string_view name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      if (Matches(pattern, name)) {
-        names.emplace_back(name);
-        if (names.size() >= batch) {
-          each(std::move(names));
-          names.clear();
-        }
-      }
-    }
-  } catch (...) {
-    closedir(dir);
-    throw;
-  }
-  closedir(dir);
-  if (!names.empty()) each(std::move(names));
-}
-
-std::vector<std::string> FindFiles(const std::string& pattern) {
-  std::vector<std::string> names;
-  FindFilesInBatches(pattern, static_cast<std::size_t>(-1), [&names](std::vector<std::string>&& all) { names = std::move(all); });
-  return names;
-}
-
-void AppendNameSortKey(const std::string& name, std::string& keys) {
-  for (char c : name) keys += Lower(c);
-}
-
-std::string NameSortKey(const std::string& name) {
-  std::string key;
-  AppendNameSortKey(name, key);
-  return key;
-}
-
 namespace {
 // The codes Windows would give for a folder that cannot be listed.
 int FolderErrorCode(int err) {
@@ -105,30 +66,103 @@ class DirCloser {
  private:
   DIR* dir_;
 };
+
+// The next entry, or null at the end; raises EInOutError when the folder
+// cannot be read on.
+const dirent* NextEntry(DIR* dir) {
+  errno = 0;
+  const dirent* entry = readdir(dir);
+  if (!entry && errno != 0) throw EInOutError(FolderErrorCode(errno));
+  return entry;
+}
+
+// A folder removed while it is open still reads, as an empty one: it is
+// gone all the same, as Windows would say.
+void CheckNotRemoved(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) throw EInOutError(FolderErrorCode(errno));
+  if (st.st_nlink == 0) throw EInOutError(ioInvalidFilename);
+}
 }  // namespace
+
+void FindFilesInBatches(const std::string& pattern, std::size_t batch, const NameBatch& each) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(".");
+  if (!dir) throw EInOutError(FolderErrorCode(errno));
+  DirCloser closer(dir);
+  CheckNotRemoved(dirfd(dir));
+  while (const dirent* entry = NextEntry(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (Matches(pattern, name)) {
+      names.emplace_back(name);
+      if (names.size() >= batch) {
+        each(std::move(names));
+        names.clear();
+      }
+    }
+  }
+  if (!names.empty()) each(std::move(names));
+}
+
+void AppendNameSortKey(const std::string& name, std::string& keys) {
+  for (char c : name) keys += Lower(c);
+}
 
 bool IsFolder(const std::string& path) {
   struct stat st {};
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void ListFolder(const std::string& path, const std::string& pattern, bool subfolders, FolderEntries& out) {
+namespace {
+DIR* Dir(void* dir) { return static_cast<DIR*>(dir); }
+
+DIR* OpenDir(int at, const char* path) {
+  const int fd = openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw EInOutError(FolderErrorCode(errno));
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    const int err = errno;
+    close(fd);
+    throw EInOutError(FolderErrorCode(err));
+  }
+  return dir;
+}
+
+FolderId IdOf(DIR* dir) {
+  struct stat st {};
+  if (fstat(dirfd(dir), &st) != 0) {
+    const int err = errno;
+    closedir(dir);
+    throw EInOutError(FolderErrorCode(err));
+  }
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+}  // namespace
+
+OpenFolder::OpenFolder(const std::string& path) {
+  DIR* dir = OpenDir(AT_FDCWD, path.empty() ? "" : path.c_str());
+  id_ = IdOf(dir);
+  dir_ = dir;
+}
+
+OpenFolder::OpenFolder(const OpenFolder& parent, const std::string& name) {
+  DIR* dir = OpenDir(dirfd(Dir(parent.dir_)), name.c_str());
+  id_ = IdOf(dir);
+  dir_ = dir;
+}
+
+OpenFolder::~OpenFolder() { closedir(Dir(dir_)); }
+
+void OpenFolder::List(const std::string& pattern, bool subfolders, FolderEntries& out) {
   out.images.clear();
   out.folders.clear();
-  DIR* dir = opendir(path.c_str());
-  if (!dir) throw EInOutError(FolderErrorCode(errno));
-  DirCloser closer(dir);
+  DIR* dir = Dir(dir_);
+  rewinddir(dir);
   const int fd = dirfd(dir);
+  CheckNotRemoved(fd);
   struct stat st {};
-  if (fstat(fd, &st) != 0) throw EInOutError(FolderErrorCode(errno));
-  out.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-  for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(dir);
-    if (!entry) {
-      if (errno != 0) throw EInOutError(FolderErrorCode(errno));
-      break;
-    }
+  while (const dirent* entry = NextEntry(dir)) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
     const bool matches = Matches(pattern, name);
@@ -149,6 +183,28 @@ void ListFolder(const std::string& path, const std::string& pattern, bool subfol
       out.images.emplace_back(name);
     }
   }
+}
+
+void OpenFolder::Enter() {
+  if (fchdir(dirfd(Dir(dir_))) != 0) throw EInOutError(FolderErrorCode(errno));
+}
+
+std::string OpenFolder::EntryPath(const std::string& name) const { return name; }
+
+CurrentDirectoryKeeper::CurrentDirectoryKeeper() {
+#ifdef O_PATH
+  fd_ = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+#else
+  fd_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+}
+
+CurrentDirectoryKeeper::~CurrentDirectoryKeeper() {
+  if (fd_ < 0) return;
+  if (fchdir(fd_) != 0) {
+    // Nothing is left to do: the folder it was has gone.
+  }
+  close(fd_);
 }
 
 std::string JoinFolderPath(const std::string& folder, const std::string& name) {

@@ -7,37 +7,6 @@
 #include "rtl/Folder.h"
 #include "rtl/Unicode.h"
 
-void FindFilesInBatches(const std::string& pattern, std::size_t batch, const NameBatch& each) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileExW(WidePath(pattern).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                                 FIND_FIRST_EX_LARGE_FETCH);
-  if (find == INVALID_HANDLE_VALUE) return;
-  try {
-    do {
-      const wchar_t* name = data.cFileName;
-      if (!(name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0')))) {
-        names.push_back(NarrowPath(name));
-        if (names.size() >= batch) {
-          each(std::move(names));
-          names.clear();
-        }
-      }
-    } while (FindNextFileW(find, &data));
-  } catch (...) {
-    FindClose(find);
-    throw;
-  }
-  FindClose(find);
-  if (!names.empty()) each(std::move(names));
-}
-
-std::vector<std::string> FindFiles(const std::string& pattern) {
-  std::vector<std::string> names;
-  FindFilesInBatches(pattern, static_cast<std::size_t>(-1), [&names](std::vector<std::string>&& all) { names = std::move(all); });
-  return names;
-}
-
 namespace {
 // Appends the locale's sort key of the text, without its terminating zero;
 // nothing when the locale refuses the text. Keys of most names fit the
@@ -116,12 +85,6 @@ void AppendNameSortKey(const std::string& name, std::string& keys) {
   }
 }
 
-std::string NameSortKey(const std::string& name) {
-  std::string key;
-  AppendNameSortKey(name, key);
-  return key;
-}
-
 namespace {
 [[noreturn]] void RaiseFolderError(DWORD code) { throw EInOutError(code ? static_cast<int>(code) : ioAccessDenied); }
 
@@ -129,34 +92,67 @@ bool IsDots(const wchar_t* name) {
   return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
 }
 
-// Calls `each` with the find data of every entry the search finds; a search
-// that matches nothing is no failure.
+class FindHandle {
+ public:
+  explicit FindHandle(HANDLE h) : h_(h) {}
+  ~FindHandle() {
+    if (h_ != INVALID_HANDLE_VALUE) FindClose(h_);
+  }
+  FindHandle(const FindHandle&) = delete;
+  FindHandle& operator=(const FindHandle&) = delete;
+  HANDLE get() const { return h_; }
+
+ private:
+  HANDLE h_;
+};
+
+// Calls `each` with the find data of every entry the search finds but "."
+// and ".."; a search that matches nothing is no failure, any other error
+// raises EInOutError with its code, at the start or on the way. The search
+// ends however `each` leaves.
 template <class Each>
 void Search(const std::wstring& pattern, FINDEX_SEARCH_OPS ops, Each each) {
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, ops, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (find == INVALID_HANDLE_VALUE) {
+  const FindHandle find(
+      FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, ops, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+  if (find.get() == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) return;  // nothing matched
     RaiseFolderError(code);
   }
-  do {
+  for (;;) {
     if (!IsDots(data.cFileName)) each(data);
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
-}
-}  // namespace
-
-bool IsFolder(const std::string& path) {
-  if (path.empty()) return false;
-  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (!FindNextFileW(find.get(), &data)) {
+      const DWORD code = GetLastError();
+      if (code == ERROR_NO_MORE_FILES) return;
+      RaiseFolderError(code);
+    }
+  }
 }
 
-void ListFolder(const std::string& path, const std::string& pattern, bool subfolders, FolderEntries& out) {
-  out.images.clear();
-  out.folders.clear();
-  const std::wstring folder = WidePath(path);
+bool StartsWith(std::wstring_view text, std::wstring_view start) { return text.substr(0, start.size()) == start; }
+
+// The full path of a path in the form that passes it to the system as it
+// stands, without the MAX_PATH limit: \\?\C:\..., \\?\UNC\server\share\....
+std::wstring LongForm(const std::string& path) {
+  const std::wstring wide = WidePath(path);
+  if (StartsWith(wide, L"\\\\?\\") || StartsWith(wide, L"\\\\.\\")) return wide;
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0) RaiseFolderError(GetLastError());
+    if (n < full.size()) {
+      full.resize(n);
+      break;
+    }
+    full.resize(n);
+  }
+  if (StartsWith(full, L"\\\\?\\") || StartsWith(full, L"\\\\.\\")) return full;
+  if (StartsWith(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+FolderId IdOf(const std::wstring& folder) {
   // The identity of the folder where its path leads, through links and
   // junctions: only its attributes are asked for.
   HANDLE h = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -167,20 +163,68 @@ void ListFolder(const std::string& path, const std::string& pattern, bool subfol
   const DWORD code = GetLastError();
   CloseHandle(h);
   if (!known) RaiseFolderError(code);
-  out.id = {info.dwVolumeSerialNumber,
-            static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+  return {info.dwVolumeSerialNumber, static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+}
 
-  std::wstring base = folder;
-  if (!base.empty() && base.back() != L'\\' && base.back() != L'/' && base.back() != L':') base += L'\\';
+std::wstring Joined(const std::wstring& folder, std::wstring_view name) {
+  std::wstring path = folder;
+  if (!path.empty() && path.back() != L'\\') path += L'\\';
+  path += name;
+  return path;
+}
+}  // namespace
+
+void FindFilesInBatches(const std::string& pattern, std::size_t batch, const NameBatch& each) {
+  std::vector<std::string> names;
+  Search(WidePath(pattern), FindExSearchNameMatch, [&](const WIN32_FIND_DATAW& data) {
+    names.push_back(NarrowPath(data.cFileName));
+    if (names.size() >= batch) {
+      each(std::move(names));
+      names.clear();
+    }
+  });
+  if (!names.empty()) each(std::move(names));
+}
+
+bool IsFolder(const std::string& path) {
+  if (path.empty()) return false;
+  try {
+    const DWORD attributes = GetFileAttributesW(LongForm(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  } catch (const EInOutError&) {
+    return false;
+  }
+}
+
+OpenFolder::OpenFolder(const std::string& path) : path_(LongForm(path)) { id_ = IdOf(path_); }
+
+OpenFolder::OpenFolder(const OpenFolder& parent, const std::string& name)
+    : path_(Joined(parent.path_, WidePath(name))) {
+  id_ = IdOf(path_);
+}
+
+OpenFolder::~OpenFolder() = default;
+
+void OpenFolder::List(const std::string& pattern, bool subfolders, FolderEntries& out) {
+  out.images.clear();
+  out.folders.clear();
   // The images by the system's own match of the pattern, as FindFiles does.
-  Search(base + WidePath(pattern), FindExSearchNameMatch, [&](const WIN32_FIND_DATAW& data) {
+  Search(Joined(path_, WidePath(pattern)), FindExSearchNameMatch, [&](const WIN32_FIND_DATAW& data) {
     if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) out.images.push_back(NarrowPath(data.cFileName));
   });
   if (subfolders)
-    Search(base + L"*", FindExSearchLimitToDirectories, [&](const WIN32_FIND_DATAW& data) {
+    Search(Joined(path_, L"*"), FindExSearchLimitToDirectories, [&](const WIN32_FIND_DATAW& data) {
       if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) out.folders.push_back(NarrowPath(data.cFileName));
     });
 }
+
+void OpenFolder::Enter() {}
+
+std::string OpenFolder::EntryPath(const std::string& name) const { return NarrowPath(Joined(path_, WidePath(name))); }
+
+// Nothing is entered on Windows: entries are opened by their full paths.
+CurrentDirectoryKeeper::CurrentDirectoryKeeper() = default;
+CurrentDirectoryKeeper::~CurrentDirectoryKeeper() = default;
 
 std::string JoinFolderPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;

@@ -19,28 +19,13 @@ std::size_t Decode(std::string_view s, std::size_t pos, char32_t& cp) {
     cp = Replacement;
     return 1;
   }
-  char32_t value = b & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) value = value << 6 | (static_cast<unsigned char>(s[pos + i]) & 0x3F);
-  cp = value;
+  cp = Utf8CodePoint(s, pos, length);
   return length;
 }
 
 void Append(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | cp >> 6);
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | cp >> 12);
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | cp >> 18);
-    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  const Utf8Char u = EncodeUtf8(cp);
+  out.append(u.bytes, u.size);
 }
 }  // namespace
 
@@ -67,6 +52,23 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at, bool surro
   for (std::size_t i = 2; i < length; ++i)
     if ((byte(i) & 0xC0) != 0x80) return 0;
   return length;
+}
+
+char32_t Utf8CodePoint(std::string_view text, std::size_t at, std::size_t length) {
+  const auto b = static_cast<unsigned char>(text[at]);
+  if (length <= 1) return b;
+  char32_t value = b & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) value = value << 6 | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+  return value;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t n = Utf8SequenceLength(text, at);
+    if (n == 0) return false;
+    at += n;
+  }
+  return true;
 }
 
 std::string Utf16ToUtf8(std::u16string_view units) {

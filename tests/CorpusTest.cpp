@@ -1,5 +1,5 @@
 // Real images from public projects, each with the listing an established
-// disk tool gives of it. Skipped when the corpus (SK_CORPUS_DIR) is missing.
+// disk tool gives of it (tests/Corpus.h: where it is, and what its absence means).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,20 +8,12 @@
 
 #include "image/C64Listing.h"
 #include "image/ShowImage.h"
+#include "tests/Corpus.h"
 #include "tests/RecordingSurface.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path CorpusDir() {
-  std::string dir = SK_CORPUS_DIR;
-#ifdef _WIN32
-  // The build passes a host path; under Wine the host's root is drive Z:.
-  if (!dir.empty() && dir[0] == '/') dir = "Z:" + dir;
-#endif
-  return fs::path(dir);
-}
 
 std::string FromHex(const std::string& hex) {
   std::string bytes;
@@ -67,7 +59,7 @@ Reference ReadReference(const fs::path& tsv) {
 
 TEST(Corpus, EveryImageListsAsTheReferenceReadsIt) {
   const fs::path dir = CorpusDir();
-  if (!fs::is_directory(dir / "images")) GTEST_SKIP() << "no corpus at " << dir.string();
+  SK_NEEDS_CORPUS_IMAGES();
   int images = 0;
   for (const auto& item : fs::directory_iterator(dir / "images")) {
     if (item.path().extension() != ".d64") continue;

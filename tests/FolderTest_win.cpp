@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "browse/ImageNames.h"
+#include "rtl/Errors.h"
 #include "rtl/Folder.h"
 #include "rtl/Unicode.h"
 #include "tests/ImageBuilder.h"
@@ -102,6 +103,38 @@ TEST_F(WinFolder, ListsEntriesWhateverTheirAttributes) {
   for (std::size_t i = 0; i < list.Count(); ++i) names.push_back(list.Name(i));
   EXPECT_EQ(names, (std::vector<std::string>{"..dot.d64", ".d64", "folder.d64", "hidden folder.d64", "hidden.d64",
                                              "locked.D64", "plain.d64", "system.d64"}));
+}
+
+// A folder that is gone says so with the system's code (the path not
+// found, 3); one where nothing matches lists nothing.
+TEST_F(WinFolder, AFolderThatCannotBeListedRaisesItsError) {
+  const auto code = [](const auto& list) {
+    try {
+      list();
+    } catch (const EInOutError& e) {
+      return e.ErrorCode;
+    }
+    return 0;
+  };
+  EXPECT_EQ(code([] { EXPECT_TRUE(FindFiles("*.d64").empty()); }), 0);
+  EXPECT_EQ(code([] { FindFiles("gone\\*.d64"); }), ERROR_PATH_NOT_FOUND);
+  std::filesystem::create_directory(dir / "stick");
+  ImageBuilder().Write(dir / "stick" / "a.d64", 16);
+  OpenFolder stick("stick");
+  std::filesystem::remove_all(dir / "stick");
+  FolderEntries entries;
+  EXPECT_EQ(code([&] { stick.List("*.d64", true, entries); }), ERROR_PATH_NOT_FOUND);
+}
+
+// A search left by an exception is closed all the same: the folder it
+// searched can be removed then (Wine refuses while a search holds it open).
+TEST_F(WinFolder, ASearchLeftByAnExceptionIsClosed) {
+  std::filesystem::create_directory(dir / "batches");
+  for (const char* name : {"a.d64", "b.d64", "c.d64"}) ImageBuilder().Write(dir / "batches" / name, 16);
+  EXPECT_THROW(FindFilesInBatches("batches\\*.d64", 1, [](std::vector<std::string>&&) { throw EInOutError(ioDiskFull); }),
+               EInOutError);
+  for (const char* name : {"a.d64", "b.d64", "c.d64"}) std::filesystem::remove(dir / "batches" / name);
+  EXPECT_TRUE(RemoveDirectoryW((dir / "batches").wstring().c_str())) << GetLastError();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image/ShowImage.h"
+#include "tests/Corpus.h"
 #include "tests/ImageBuilder.h"
 #include "tests/Process.h"
 #include "tests/RecordingSurface.h"
@@ -242,8 +243,8 @@ TEST_F(ListerJson, PetsciiTextFieldsAndPathsOfEveryKind) {
 // Every corpus image, in both text forms: one valid object per image whose
 // entries are the lines the window shows.
 TEST_F(ListerJson, EveryCorpusImageGivesValidJson) {
-  const fs::path images = fs::path(SK_CORPUS_DIR) / "images";
-  if (!fs::is_directory(images)) GTEST_SKIP() << "no corpus at " << images.string();
+  SK_NEEDS_CORPUS_IMAGES();
+  const fs::path images = CorpusDir() / "images";
   std::size_t count = 0;
   for (const auto& item : fs::directory_iterator(images)) count += item.path().extension() == ".d64";
   for (const char* form : {"--utf8", "--petscii"}) {

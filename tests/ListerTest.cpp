@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,8 +12,14 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #endif
 
 #include "image/ShowImage.h"
@@ -234,6 +241,11 @@ TEST_F(Lister, CommandLinesAndTheirExitStatuses) {
       {{}, 2, "", usage, true},
       {{"--utf8"}, 2, "", usage, true},
       {{"-r", "--json", "--petscii"}, 2, "", usage, true},
+      // One text form at a time.
+      {{"--utf8", "--petscii", "games.d64"}, 2, "", "sektorskop-list: --utf8 and --petscii cannot be used together\n" + usage,
+       true},
+      {{"--petscii", "games.d64", "--utf8"}, 2, "", "sektorskop-list: --petscii and --utf8 cannot be used together\n" + usage,
+       true},
       {{"--bogus", "games.d64"}, 2, "", "sektorskop-list: unknown option --bogus\n" + usage, true},
       {{"-x"}, 2, "", "sektorskop-list: unknown option -x\n" + usage, true},
       {{"--help"}, 0, usage, "", true},
@@ -264,6 +276,123 @@ TEST_F(Lister, CommandLinesAndTheirExitStatuses) {
     }
   }
 }
+
+// A path is shown in its lines, stdout and stderr, without anything a
+// terminal would take as a command or that turns the line's direction: a
+// name such as the first would retitle and clear the terminal.
+TEST_F(Lister, NoPathPutsAControlCharacterOnTheTerminal) {
+  const struct {
+    std::string path, shown;
+  } cases[] = {
+      {"x\x1B]0;PWNED\x07\x1B[2J.d64", "x\u241B]0;PWNED\u2407\u241B[2J.d64"},
+      {"a\x01" "b\x7F.d64", "a\u2401b\u2421.d64"},
+      {"c\xC2\x9B" "2J.d64", "c\uFFFD2J.d64"},    // U+009B, the C1 form of ESC [
+      {"d\xE2\x80\xAEgnp.d64", "d\uFFFDgnp.d64"},  // the right-to-left override
+      // The edges of the ranges: U+009F, U+00A0, U+2029, U+202A, U+2069, U+206A.
+      {"e\xC2\x9F\xC2\xA0\xE2\x80\xA9\xE2\x80\xAA\xE2\x81\xA9\xE2\x81\xAA.d64",
+       "e\uFFFD\u00A0\u2029\uFFFD\uFFFD\u206A.d64"},
+#ifndef _WIN32
+      {"f\x9B" "2J\xE9.d64", "f\uFFFD2J\uFFFD.d64"},  // bytes that are no UTF-8
+#endif
+  };
+  std::vector<std::string> args;
+  std::string out;
+  for (const auto& c : cases) {
+    args.push_back(c.path);
+    out += PathLine(c.shown);
+  }
+  const ProcessOutcome run = RunLister(args);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, out);
+  std::size_t at = 0;
+  for (const auto& c : cases) {  // each error line names the path as shown
+    SCOPED_TRACE(c.shown);
+    const std::size_t end = run.err.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(run.err.substr(at, c.shown.size() + 2), c.shown + ": ");
+    at = end + 1;
+  }
+  EXPECT_EQ(at, run.err.size());
+#ifndef _WIN32
+  // The same name on a link that leads nowhere, found in a folder.
+  fs::create_directory("links");
+  fs::create_symlink("nowhere", "links/" + cases[0].path);
+  const ProcessOutcome walked = RunLister({"links"});
+  EXPECT_EQ(walked.out, PathLine("links/" + cases[0].shown));
+  EXPECT_EQ(walked.err, "links/" + cases[0].shown + ": File not found.\n");
+#endif
+}
+
+// The listing ends at the first write that fails: the images after it are
+// not read (the missing one at the end would be reported), and the status
+// tells of the failure.
+TEST_F(Lister, AWriteThatFailsEndsTheRunWithStatus1) {
+  MakeImage("g.d64", "GAMES");
+  std::vector<std::string> args(2000, "g.d64");  // far more than one buffer of output
+  args.push_back("missing.d64");
+  std::vector<FailingStdout> sinks = {FailingStdout::BrokenPipe};
+#ifndef _WIN32
+  sinks.push_back(FailingStdout::FullDisk);
+#endif
+  for (const FailingStdout sink : sinks) {
+    SCOPED_TRACE(static_cast<int>(sink));
+    const ProcessOutcome run = RunProcessFailingStdout(SK_LISTER, args, sink);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "sektorskop-list: cannot write the listing\n");
+  }
+}
+
+#ifndef _WIN32
+// What the lister writes to a terminal, read from the terminal's other end.
+std::string RunOnTerminal(const std::vector<std::string>& args) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return "no terminal";
+  const std::string side = ptsname(terminal);
+  std::vector<std::string> copies = args;
+  std::string name = SK_LISTER;
+  std::vector<char*> argv{name.data()};
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    const int fd = open(side.c_str(), O_RDWR);
+    termios mode {};
+    if (fd < 0 || tcgetattr(fd, &mode) != 0) _exit(126);
+    cfmakeraw(&mode);  // no CR before each LF
+    if (tcsetattr(fd, TCSANOW, &mode) != 0 || dup2(fd, 1) < 0) _exit(126);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  std::string out;
+  char buffer[4096];
+  for (;;) {  // until the program's end closes the other side (EIO)
+    const ssize_t n = read(terminal, buffer, sizeof buffer);
+    if (n > 0)
+      out.append(buffer, static_cast<std::size_t>(n));
+    else if (n < 0 && errno == EINTR)
+      continue;
+    else
+      break;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(terminal);
+  return out;
+}
+
+// Raw bytes go to a file or a pipe; a terminal gets --utf8 unless a form is
+// given, as ls shows names there.
+TEST_F(Lister, ATerminalGetsUtf8UnlessAFormIsGiven) {
+  ImageBuilder image;
+  image.Name("\x80\xE8").Entry(1, 0, 0x82, std::string("\x1B[2J\x9B", 5), 5);
+  image.Write("cz.d64");
+  const std::string utf8 = RunLister({"--utf8", "cz.d64"}).out;
+  ASSERT_NE(utf8, RunLister({"cz.d64"}).out);
+  EXPECT_EQ(RunOnTerminal({"cz.d64"}), utf8);
+  EXPECT_EQ(RunOnTerminal({"--petscii", "cz.d64"}), RunLister({"--petscii", "cz.d64"}).out);
+}
+#endif
 
 TEST_F(Lister, FolderListsItsImagesInTheViewersNameOrder) {
   fs::create_directory("coll");
@@ -370,15 +499,16 @@ void RemoveDeepTree(const std::string& top, int levels) {
   fs::remove(top);
 }
 
-TEST_F(Lister, AFolderThatCannotBeReadIsReportedAndSkipped) {
-  // Folders whose path grows past what the system opens, and, where the
-  // user is not the superuser (who reads every folder), one without read
-  // permission. Each is reported in its place; the walk goes on.
+TEST_F(Lister, ADeepTreeIsWalkedWholeAndAFolderThatCannotBeReadIsReported) {
+  // Folders whose path grows past what the system opens by path, and, where
+  // the user is not the superuser (who reads every folder), one without read
+  // permission, reported in its place while the walk goes on.
   constexpr int kLevels = 24;  // 24 * 200 characters: well past 4096
   const std::vector<std::string> deep = MakeDeepTree("deep", kLevels);
   struct Cleanup {
     ~Cleanup() { RemoveDeepTree("deep", kLevels); }
   } cleanup;
+  ASSERT_GT(deep.back().size(), 4096u);
   fs::create_directories("last");
   MakeImage("last/z.d64", "LAST");
   const bool locked = geteuid() != 0;
@@ -389,20 +519,28 @@ TEST_F(Lister, AFolderThatCannotBeReadIsReportedAndSkipped) {
   }
   const ProcessOutcome run = RunLister({"-r", "."}, true);
   if (locked) fs::permissions("locked", fs::perms::owner_all);
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, locked ? 1 : 0);
 
-  // The images up to the first folder whose path is too long, its error
-  // line, then the rest of the walk.
-  std::size_t listed = 0;
-  while (listed < deep.size() && deep[listed].size() + 2 < 4096) ++listed;
-  ASSERT_LT(listed, deep.size());
+  // Every level's image, read too: its lines are the viewer's.
   std::string expected;
-  for (std::size_t i = 0; i < listed; ++i) expected += Listed({"./" + deep[i]});
-  const std::string tooLong = "./" + deep[listed].substr(0, deep[listed].size() - std::string("/level.d64").size());
-  expected += tooLong + ": Invalid filename.\n";
+  for (const std::string& image : deep) {
+    const std::size_t slash = image.rfind('/');
+    const fs::path home = fs::current_path();
+    std::string lines;
+    {
+      // The image read from its own folder, one level at a time.
+      std::size_t at = 0;
+      for (std::size_t next; (next = image.find('/', at)) <= slash; at = next + 1)
+        fs::current_path(image.substr(at, next - at));
+      lines = Viewed(image.substr(slash + 1));
+      fs::current_path(home);
+    }
+    ASSERT_NE(lines, "");
+    expected += PathLine("./" + image) + lines;
+  }
   expected += Listed({"./last/z.d64"});
   if (locked) expected += "./locked: File access denied.\n";  // by name: "deep", "last", "locked"
-  EXPECT_EQ(run.out, expected);
+  EXPECT_TRUE(run.out == expected) << run.out.substr(0, 2000);
 }
 #endif
 
@@ -426,6 +564,40 @@ TEST_F(Lister, NamesOutsideTheAnsiCodePageComeInAndGoOutIntact) {
 
   const ProcessOutcome missing = RunLister({"kolekcja" + kSep + "\xC5\x81" "ad.d64"});
   EXPECT_EQ(missing.err, "kolekcja" + kSep + "\xC5\x81" "ad.d64: File not found.\n");
+}
+
+// The release's read-me explains the lister's options: each one the usage
+// text names appears there too.
+TEST(ListerHelp, EveryOptionOfTheUsageIsInTheReleaseReadMe) {
+  const ProcessOutcome help = RunLister({"--help"});
+  ASSERT_EQ(help.status, 0);
+  std::string source = SK_SOURCE_DIR;
+#ifdef _WIN32
+  if (!source.empty() && source[0] == '/') source = "Z:" + source;  // the host's root under Wine
+#endif
+  const std::string readMe = Slurp(fs::path(source) / "release" / "README.txt");
+  ASSERT_FALSE(readMe.empty());
+
+  // An option: one or two dashes and a letter at the start of a word, then
+  // letters, digits and inner dashes.
+  const auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; };
+  const auto optionAt = [&](const std::string& text, std::size_t at) -> std::string {
+    if (text[at] != '-' || (at > 0 && isWordChar(text[at - 1]))) return "";
+    std::size_t end = at + (at + 1 < text.size() && text[at + 1] == '-' ? 2 : 1);
+    if (end >= text.size() || !std::isalpha(static_cast<unsigned char>(text[end]))) return "";
+    while (end < text.size() && isWordChar(text[end])) ++end;
+    while (text[end - 1] == '-') --end;
+    return text.substr(at, end - at);
+  };
+  std::vector<std::string> options, explained;
+  for (std::size_t at = 0; at < help.out.size(); ++at)
+    if (std::string option = optionAt(help.out, at); !option.empty()) options.push_back(option);
+  for (std::size_t at = 0; at < readMe.size(); ++at)
+    if (std::string option = optionAt(readMe, at); !option.empty()) explained.push_back(option);
+  EXPECT_GE(options.size(), 5u) << help.out;
+  for (const std::string& option : options)
+    EXPECT_NE(std::find(explained.begin(), explained.end(), option), explained.end())
+        << option << " is not in release/README.txt";
 }
 
 }  // namespace

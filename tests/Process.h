@@ -16,6 +16,14 @@ struct ProcessOutcome {
 // system's temporary folder, which are read back and removed.
 ProcessOutcome RunProcess(const std::string& program, const std::vector<std::string>& args, bool merged = false);
 
+// Runs `program` as RunProcess does, with a stdout that fails every write:
+// a pipe whose reader has gone (natively with SIGPIPE ignored, so that the
+// write fails rather than ends the program), or natively a full disk
+// (/dev/full). `out` stays empty.
+enum class FailingStdout { BrokenPipe, FullDisk };
+ProcessOutcome RunProcessFailingStdout(const std::string& program, const std::vector<std::string>& args,
+                                       FailingStdout sink);
+
 // For the platform parts of RunProcess: a fresh name (without extension) in
 // the system's temporary folder for a run's stream files, and a file's whole
 // contents, read and then removed.

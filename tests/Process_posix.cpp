@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,5 +30,33 @@ ProcessOutcome RunProcess(const std::string& program, const std::vector<std::str
   if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
   outcome.out = SlurpAndRemove(outPath);
   if (!merged) outcome.err = SlurpAndRemove(errPath);
+  return outcome;
+}
+
+ProcessOutcome RunProcessFailingStdout(const std::string& program, const std::vector<std::string>& args,
+                                       FailingStdout sink) {
+  const std::string errPath = StreamFileStem().string() + ".err";
+  std::vector<std::string> copies = args;
+  std::string name = program;
+  std::vector<char*> argv{name.data()};
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // The pipe's reader is gone before the program starts.
+  int ends[2] = {-1, -1};
+  if (sink == FailingStdout::BrokenPipe && (pipe(ends) != 0 || close(ends[0]) != 0)) return {};
+  ProcessOutcome outcome;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = sink == FailingStdout::BrokenPipe ? ends[1] : open("/dev/full", O_WRONLY);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+    signal(SIGPIPE, SIG_IGN);  // kept through exec
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  if (ends[1] >= 0) close(ends[1]);
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+  outcome.err = SlurpAndRemove(errPath);
   return outcome;
 }

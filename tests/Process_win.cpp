@@ -30,9 +30,9 @@ HANDLE OpenForChild(const std::wstring& path) {
   return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
-}  // namespace
 
-ProcessOutcome RunProcess(const std::string& program, const std::vector<std::string>& args, bool merged) {
+// The program's path as Windows takes it, and its command line.
+std::string ExePath(const std::string& program) {
   // A build path from the host is a Unix one: under Wine drive Z: is its root.
   std::string exe = program;
   if (!exe.empty() && exe[0] == '/') {
@@ -40,17 +40,21 @@ ProcessOutcome RunProcess(const std::string& program, const std::vector<std::str
     for (char& c : exe)
       if (c == '/') c = '\\';
   }
+  return exe;
+}
+
+std::wstring CommandLine(const std::string& exe, const std::vector<std::string>& args) {
   std::wstring line;
   AppendQuoted(line, WidePath(exe));
   for (const std::string& a : args) {
     line += L' ';
     AppendQuoted(line, WidePath(a));
   }
-  const auto stem = StreamFileStem();
-  const std::filesystem::path outPath = stem.wstring() + L".out", errPath = stem.wstring() + L".err";
-  HANDLE out = OpenForChild(outPath.wstring());
-  HANDLE err = merged ? out : OpenForChild(errPath.wstring());
-  ProcessOutcome outcome;
+  return line;
+}
+
+// Runs the program with the given streams and gives its exit status, or -1.
+int Run(const std::string& exe, std::wstring line, HANDLE out, HANDLE err) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -58,18 +62,51 @@ ProcessOutcome RunProcess(const std::string& program, const std::vector<std::str
   startup.hStdOutput = out;
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
+  int status = -1;
   if (out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
       CreateProcessW(WidePath(exe).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                      &process)) {
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
-    if (GetExitCodeProcess(process.hProcess, &code)) outcome.status = static_cast<int>(code);
+    if (GetExitCodeProcess(process.hProcess, &code)) status = static_cast<int>(code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
   }
+  return status;
+}
+}  // namespace
+
+ProcessOutcome RunProcess(const std::string& program, const std::vector<std::string>& args, bool merged) {
+  const std::string exe = ExePath(program);
+  const std::wstring line = CommandLine(exe, args);
+  const auto stem = StreamFileStem();
+  const std::filesystem::path outPath = stem.wstring() + L".out", errPath = stem.wstring() + L".err";
+  HANDLE out = OpenForChild(outPath.wstring());
+  HANDLE err = merged ? out : OpenForChild(errPath.wstring());
+  ProcessOutcome outcome;
+  outcome.status = Run(exe, line, out, err);
   if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
   if (!merged && err != INVALID_HANDLE_VALUE) CloseHandle(err);
   outcome.out = SlurpAndRemove(outPath);
   if (!merged) outcome.err = SlurpAndRemove(errPath);
+  return outcome;
+}
+
+ProcessOutcome RunProcessFailingStdout(const std::string& program, const std::vector<std::string>& args,
+                                       FailingStdout sink) {
+  ProcessOutcome outcome;
+  if (sink != FailingStdout::BrokenPipe) return outcome;  // no full disk to hand
+  const std::string exe = ExePath(program);
+  const std::filesystem::path errPath = StreamFileStem().wstring() + L".err";
+  // The pipe's reader is gone before the program starts.
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE reader = nullptr, writer = nullptr;
+  if (!CreatePipe(&reader, &writer, &inherit, 0)) return outcome;
+  CloseHandle(reader);
+  HANDLE err = OpenForChild(errPath.wstring());
+  outcome.status = Run(exe, CommandLine(exe, args), writer, err);
+  CloseHandle(writer);
+  if (err != INVALID_HANDLE_VALUE) CloseHandle(err);
+  outcome.err = SlurpAndRemove(errPath);
   return outcome;
 }

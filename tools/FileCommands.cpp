@@ -50,15 +50,19 @@ class Extractor : public FolderVisitor {
     return false;
   }
 
-  void Image(const std::string& path) override {
+  // Extracts the image shown as `path`, opened by `openPath` (the walk may
+  // have entered its folder); the output folder does not depend on where
+  // the walk stands.
+  bool Image(const std::string& path, const std::string& openPath) override {
     try {
-      InFile image(path);
+      InFile image(openPath);
       const bool whole = ReadDirectory(image, entries_);
       if (!entries_.empty()) Extract(path, image);
       if (!whole) Fail(path, ReadBeyondEnd());
     } catch (const std::exception& e) {
       Fail(path, ErrorBoxText(e.what()));
     }
+    return true;
   }
 
   void FolderFailed(const std::string& path, const std::string& message) override { Fail(path, message); }
@@ -126,7 +130,7 @@ int RunView(const ListerOptions& options) {
     const DirEntry& entry = entries[options.view - 1];
     FileBytes file;
     ReadFile(image, entry, file);
-    out.Text(FileViewText(FileViewLines(entry, file, CharSet::UpperGraphics)));
+    out.Text(FileViewText(FileViewLines(entry, file, options.set)));
     if (!file.Whole()) {
       out.Error(path + ": entry " + std::to_string(options.view) + ": " + file.Reason() + "\n");
       status = kSomethingFailed;
@@ -150,7 +154,7 @@ int RunExtract(const ListerOptions& options) {
       if (IsFolder(path))
         WalkFolder(path, options.recursive, extractor);
       else
-        extractor.Image(path);
+        extractor.Image(path, path);
     }
   }
   out.Finish();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -38,33 +39,67 @@ class NameOrder {
 }  // namespace
 
 void WalkFolder(const std::string& root, bool recursive, FolderVisitor& visitor) {
-  std::vector<std::string> pending{root};  // folders still to visit, the next one last
+  // A folder whose subfolders are still to visit, the next one first.
+  struct Pending {
+    std::unique_ptr<OpenFolder> folder;
+    std::string prefix;  // its path as shown, with the separator
+    std::vector<std::string> subfolders;
+    std::size_t next = 0;
+  };
+  // Each folder's images are opened from it, entered; the walk ends where
+  // it began.
+  const CurrentDirectoryKeeper keeper;
+  std::vector<Pending> pending;  // the folders on the way down, the deepest last
   std::set<FolderId> visited;
   FolderEntries entries;
   NameOrder order;
   std::string path;
-  while (!pending.empty()) {
-    const std::string folder = std::move(pending.back());
-    pending.pop_back();
+  bool stopped = false;
+  const auto visit = [&](std::unique_ptr<OpenFolder> folder, const std::string& shown) {
+    if (!visited.insert(folder->Id()).second) return;  // a link back into the walk
     try {
-      ListFolder(folder, "*.d64", recursive, entries);
+      folder->List(ImagePattern, recursive, entries);
+      folder->Enter();
     } catch (const std::exception& e) {
-      visitor.FolderFailed(folder, ErrorBoxText(e.what()));
-      continue;
+      visitor.FolderFailed(shown, ErrorBoxText(e.what()));
+      return;
     }
-    if (!visited.insert(entries.id).second) continue;  // a link back into the walk
-
-    const std::string prefix = JoinFolderPath(folder, "");
+    std::string prefix = JoinFolderPath(shown, "");
     order.Sort(entries.images);
     for (const std::string& name : entries.images) {
       path.assign(prefix);
       path += name;
-      visitor.Image(path);
+      if (!visitor.Image(path, folder->EntryPath(name))) {
+        pending.clear();
+        stopped = true;
+        return;
+      }
     }
-    if (recursive) {
+    if (recursive && !entries.folders.empty()) {
       order.Sort(entries.folders);
-      for (auto it = entries.folders.rbegin(); it != entries.folders.rend(); ++it)
-        pending.push_back(prefix + *it);
+      pending.push_back({std::move(folder), std::move(prefix), std::move(entries.folders)});
+      entries.folders.clear();
     }
+  };
+  const auto open = [&](const OpenFolder* parent, const std::string& name,
+                        const std::string& shown) -> std::unique_ptr<OpenFolder> {
+    try {
+      return parent ? std::make_unique<OpenFolder>(*parent, name) : std::make_unique<OpenFolder>(name);
+    } catch (const std::exception& e) {
+      visitor.FolderFailed(shown, ErrorBoxText(e.what()));
+      return nullptr;
+    }
+  };
+
+  if (auto folder = open(nullptr, root, root)) visit(std::move(folder), root);
+  while (!pending.empty() && !stopped) {
+    Pending& top = pending.back();
+    const std::string& name = top.subfolders[top.next++];
+    std::string shown = top.prefix + name;
+    std::unique_ptr<OpenFolder> folder = open(top.folder.get(), name, shown);
+    // A folder with no subfolder left to visit is let go before the next
+    // one down is visited: only folders with more to come stay open.
+    if (top.next == top.subfolders.size()) pending.pop_back();
+    if (folder) visit(std::move(folder), shown);
   }
 }

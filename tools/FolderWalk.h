@@ -6,8 +6,10 @@
 class FolderVisitor {
  public:
   virtual ~FolderVisitor() = default;
-  // An image to list: the folder's path joined with the image's name.
-  virtual void Image(const std::string& path) = 0;
+  // An image to list: the folder's path joined with the image's name, as
+  // it is shown, and the path to open it by (see OpenFolder::EntryPath).
+  // False stops the walk: the listing cannot go on.
+  virtual bool Image(const std::string& path, const std::string& openPath) = 0;
   // A folder that could not be read, with the error box's text; the walk
   // goes on without it.
   virtual void FolderFailed(const std::string& path, const std::string& message) = 0;
@@ -20,5 +22,8 @@ class FolderVisitor {
 // reached again, through a link or otherwise, is not entered a second time.
 // Names that differ only in letter case (on systems where both can exist)
 // are both visited, in byte order. The walk keeps its own list of folders
-// still to visit, so no depth of tree can exhaust the stack.
+// still to visit, so no depth of tree can exhaust the stack, and opens each
+// folder from the one it is in, so that no path grows too long for the
+// system. It enters each folder while its images are visited and ends in
+// the current directory it started in.
 void WalkFolder(const std::string& root, bool recursive, FolderVisitor& visitor);

@@ -100,7 +100,12 @@ class Piece {
 
 // --- Any text ----------------------------------------------------------------
 
-bool Plain(unsigned char b) { return b >= 0x20 && b < 0x80 && b != '"' && b != '\\'; }
+bool Plain(unsigned char b) { return b >= 0x20 && b < 0x7F && b != '"' && b != '\\'; }
+
+void AppendEscape(std::string& out, char32_t c) {
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[c >> shift & 0xF];
+}
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view text) {
@@ -117,6 +122,9 @@ void AppendJsonString(std::string& out, std::string_view text) {
       if (n == 0) {
         out += "\xEF\xBF\xBD";  // U+FFFD
         ++at;
+      } else if (const char32_t c = Utf8CodePoint(text, at, n); IsC1OrBidiControl(c)) {
+        AppendEscape(out, c);  // the same character, never raw on a terminal
+        at += n;
       } else {
         out.append(text.substr(at, n));
         at += n;
@@ -130,10 +138,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
-      default:
-        out += "\\u00";
-        out += kHex[b >> 4];
-        out += kHex[b & 0xF];
+      default: AppendEscape(out, b);
     }
   }
   out += '"';
@@ -144,6 +149,14 @@ void AppendImageJson(std::string& out, std::string_view path, const ImageRecord&
   const JsonTable& table = TableOf(form, set);
   out += "{\"path\":";
   AppendJsonString(out, path);
+  if (!IsValidUtf8(path)) {  // its text is not all of it: its bytes too
+    out += ",\"path_hex\":\"";
+    for (unsigned char b : path) {
+      out += kHex[b >> 4];
+      out += kHex[b & 0xF];
+    }
+    out += '"';
+  }
   {
     const std::size_t texts = record.header.name.size() + record.header.id.size() + record.caption.size();
     Piece piece(out, 128 + texts * kMostPerByte + kCellWrite);

@@ -7,13 +7,14 @@
 #include "rtl/Errors.h"
 #include "rtl/Folder.h"
 #include "tools/FileCommands.h"
+#include "rtl/Unicode.h"
 #include "tools/FolderWalk.h"
 #include "tools/JsonLine.h"
 #include "tools/Output.h"
 
 const char* const kListerUsage =
     "usage: sektorskop-list [-r] [--utf8 | --petscii | --c64] [--lower] [--json] [--] PATH...\n"
-    "       sektorskop-list --view N IMAGE\n"
+    "       sektorskop-list [--lower] --view N IMAGE\n"
     "       sektorskop-list [-r] --extract DIR PATH...\n"
     "Prints the caption line and the directory lines of each D64 image as the\n"
     "viewer shows them: raw bytes, or with --utf8 the bytes of code page 1250\n"
@@ -27,7 +28,8 @@ const char* const kListerUsage =
     "more than one PATH, or a folder, a line \"==> PATH <==\" comes before each\n"
     "image. --json writes one JSON object per image per line instead.\n"
     "--view N prints the file view of the image's N-th entry (from 1, in list\n"
-    "order) as the viewer shows it, in UTF-8. --extract writes every file of\n"
+    "order) as the viewer shows it, in UTF-8 (--lower: in the lower/upper-case\n"
+    "set, as after Ctrl+3 in the window). --extract writes every file of\n"
     "every image to DIR/<image name without extension>/<name>.<type>, a PRG\n"
     "with its load address; names Windows cannot hold get \"_\", duplicates\n"
     "\" (2)\", \" (3)\"; an existing file is never overwritten.\n"
@@ -37,7 +39,8 @@ const char* const kListerUsage =
 bool ParseListerArguments(const std::vector<std::string>& args, ListerOptions& options, std::string& message,
                           bool& help) {
   help = false;
-  bool petscii = false, utf8 = false, c64 = false, optionsEnd = false;
+  bool optionsEnd = false;
+  std::string formOption;  // the one that gave options.form
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (!optionsEnd && (arg == "--view" || arg == "--extract") && i + 1 == args.size()) {
@@ -48,12 +51,13 @@ bool ParseListerArguments(const std::vector<std::string>& args, ListerOptions& o
       options.paths.push_back(arg);  // "-" and "" are paths too
     } else if (arg == "--") {
       optionsEnd = true;
-    } else if (arg == "--utf8") {
-      utf8 = true;
-    } else if (arg == "--petscii") {
-      petscii = true;
-    } else if (arg == "--c64") {
-      c64 = true;
+    } else if (arg == "--utf8" || arg == "--petscii" || arg == "--c64") {
+      if (!formOption.empty() && formOption != arg) {
+        message = "sektorskop-list: " + formOption + " and " + arg + " cannot be used together\n" + kListerUsage;
+        return false;
+      }
+      formOption = arg;
+      options.form = arg == "--utf8" ? TextForm::Utf8 : arg == "--petscii" ? TextForm::Petscii : TextForm::C64;
     } else if (arg == "--lower") {
       options.set = CharSet::LowerUpper;
     } else if (arg == "--json") {
@@ -79,30 +83,46 @@ bool ParseListerArguments(const std::vector<std::string>& args, ListerOptions& o
       return false;
     }
   }
-  if (options.paths.empty() || (options.view && (options.paths.size() != 1 || options.extract))) {
+  if (options.paths.empty() || (options.view && (options.paths.size() != 1 || options.extract)) ||
+      (options.extract && options.extractTo.empty())) {
     message = kListerUsage;
     return false;
   }
-  options.form = c64 ? TextForm::C64 : petscii ? TextForm::Petscii : utf8 ? TextForm::Utf8 : TextForm::Raw;
   return true;
+}
+
+void AppendPathText(std::string& out, std::string_view path) {
+  constexpr Utf8Char kReplacement = EncodeUtf8(0xFFFD);
+  for (std::size_t at = 0; at < path.size();) {
+    std::size_t run = at;
+    while (run < path.size() && static_cast<unsigned char>(path[run]) >= 0x20 && static_cast<unsigned char>(path[run]) < 0x7F)
+      ++run;
+    out.append(path, at, run - at);
+    if (run == path.size()) break;
+    at = run;
+    const auto b = static_cast<unsigned char>(path[at]);
+    if (b < 0x80) {
+      const Utf8Char picture = EncodeUtf8(ControlPicture(b));
+      out.append(picture.bytes, picture.size);
+      ++at;
+      continue;
+    }
+    const std::size_t n = Utf8SequenceLength(path, at);
+    if (n == 0 || IsC1OrBidiControl(Utf8CodePoint(path, at, n)))
+      out.append(kReplacement.bytes, kReplacement.size);
+    else
+      out.append(path, at, n);
+    at += n == 0 ? 1 : n;
+  }
 }
 
 namespace {
 
 // The line before each image's lines when there may be more than one:
-// "==> PATH <==". Control bytes of the path show as their pictures, so that
-// the line stays one line.
+// "==> PATH <==", the path as AppendPathText writes it.
 void AppendPathLine(std::string& out, const std::string& path) {
   out += "==> ";
-  for (std::size_t at = 0; at < path.size();) {
-    std::size_t run = at;
-    while (run < path.size() && static_cast<unsigned char>(path[run]) >= 0x20 && path[run] != 0x7F) ++run;
-    out.append(path, at, run - at);
-    if (run == path.size()) break;
-    const Utf8Char picture = EncodeUtf8(ControlPicture(static_cast<std::uint8_t>(path[run])));
-    out.append(picture.bytes, picture.size);
-    at = run + 1;
-  }
+  AppendPathText(out, path);
   out += " <==\n";
 }
 
@@ -110,10 +130,13 @@ class Lister : public FolderVisitor {
  public:
   Lister(const ListerOptions& options, bool pathLines)
       : options_(options),
+        form_(options.form ? *options.form : IsTerminal(stdout) ? TextForm::Utf8 : TextForm::Raw),
         pathLines_(pathLines && !options.json),
-        surface_(record_, options.json ? nullptr : &text_, options.form, options.json, options.set) {}
+        surface_(record_, options.json ? nullptr : &text_, form_, options.json, options.set) {}
 
-  void Image(const std::string& path) override {
+  // Lists one image, shown by `path` and opened by `openPath`; false once
+  // the listing cannot be written on.
+  bool Image(const std::string& path, const std::string& openPath) override {
     record_.Clear();
     text_.clear();
     if (pathLines_) {
@@ -125,21 +148,26 @@ class Lister : public FolderVisitor {
       // An empty name would be passed over in silence by the viewer; here it
       // is a file that cannot be found.
       if (path.empty()) throw EInOutError(ioFileNotFound);
-      ShowImage(surface_, path);
+      ShowImage(surface_, openPath);
     } catch (const std::exception& e) {
       record_.failed = true;
       record_.error = ErrorBoxText(e.what());
     }
     if (options_.json) {
-      AppendImageJson(text_, path, record_, options_.form, options_.set);
+      AppendImageJson(text_, path, record_, form_, options_.set);
       out_.Text(text_);
-    } else {
+    } else if (form_ == TextForm::Raw) {
       out_.Bytes(text_);
+    } else {
+      out_.Text(text_);
     }
     if (record_.failed) Fail(path, record_.error);
+    return !out_.Failed();
   }
+  bool Image(const std::string& path) { return Image(path, path); }
 
   void FolderFailed(const std::string& path, const std::string& message) override { Fail(path, message); }
+  bool Stopped() const { return out_.Failed(); }
 
   int Finish() {
     if (!out_.Finish()) {
@@ -152,10 +180,14 @@ class Lister : public FolderVisitor {
  private:
   void Fail(const std::string& path, const std::string& message) {
     status_ = kSomethingFailed;
-    out_.Error(path + ": " + message + "\n");
+    std::string line;
+    AppendPathText(line, path);
+    line += ": " + message + "\n";
+    out_.Error(line);
   }
 
   const ListerOptions& options_;
+  TextForm form_;
   bool pathLines_;
   Output out_;
   ImageRecord record_;
@@ -178,7 +210,7 @@ int RunLister(const ListerOptions& options) {
   // One image named alone is listed as it always was; with more, or a
   // folder, a line names each image before its lines.
   Lister lister(options, options.paths.size() > 1 || anyFolder);
-  for (std::size_t i = 0; i < options.paths.size(); ++i) {
+  for (std::size_t i = 0; i < options.paths.size() && !lister.Stopped(); ++i) {
     if (folders[i])
       WalkFolder(options.paths[i], options.recursive, lister);
     else

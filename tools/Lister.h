@@ -2,13 +2,16 @@
 // and trees to stdout.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/ImageRecord.h"
 
 struct ListerOptions {
-  TextForm form = TextForm::Raw;
+  // None given: --utf8 when stdout is a terminal, raw bytes to a file or pipe.
+  std::optional<TextForm> form;
   CharSet set = CharSet::UpperGraphics;  // of the PETSCII forms
   bool json = false;
   bool recursive = false;
@@ -29,6 +32,13 @@ bool ParseListerArguments(const std::vector<std::string>& args, ListerOptions& o
 
 // Lists every path as the options say and returns the exit status.
 int RunLister(const ListerOptions& options);
+
+// Appends a path (or any UTF-8 text) so that it stays one line and no
+// terminal takes any of it for a command: the control bytes 0x00-0x1F and
+// 0x7F as their pictures (U+2400-U+241F, U+2421), the C1 controls
+// U+0080-U+009F, the bidirectional controls U+202A-U+202E and
+// U+2066-U+2069, and every byte that is no UTF-8 as U+FFFD.
+void AppendPathText(std::string& out, std::string_view path);
 
 // The usage text.
 extern const char* const kListerUsage;

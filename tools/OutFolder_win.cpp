@@ -55,6 +55,16 @@ bool OutFolder::Open(const std::string& path, std::string& error) {
             : SystemMessage(made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS ? made : GetLastError());
     return false;
   }
+  // Held as a full path: the walk through the images' folders may change
+  // the current directory while files are written here.
+  const DWORD size = GetFullPathNameW(wide_.c_str(), 0, nullptr, nullptr);
+  if (size == 0) {
+    error = SystemMessage(GetLastError());
+    return false;
+  }
+  std::wstring full(size, L'\0');
+  full.resize(GetFullPathNameW(wide_.c_str(), size, full.data(), nullptr));
+  wide_ = WithSeparator(std::move(full));
   return true;
 }
 

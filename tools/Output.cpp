@@ -13,7 +13,7 @@ Output::~Output() { WriteBuffer(); }
 
 void Output::WriteBuffer() {
   if (buffer_.empty()) return;
-  std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
+  if (!failed_ && std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size()) failed_ = true;
   buffer_.clear();
 }
 
@@ -23,8 +23,8 @@ void Output::Text(std::string_view utf8) {
     return;
   }
   WriteBuffer();
-  std::fflush(stdout);
-  WriteConsoleText(stdout, utf8);
+  if (failed_) return;
+  if (std::fflush(stdout) != 0 || !WriteConsoleText(stdout, utf8)) failed_ = true;
 }
 
 void Output::Error(std::string_view utf8) {
@@ -40,5 +40,5 @@ void Output::Error(std::string_view utf8) {
 
 bool Output::Finish() {
   WriteBuffer();
-  return std::fflush(stdout) == 0 && !std::ferror(stdout);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) && !failed_;
 }

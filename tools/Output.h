@@ -17,6 +17,7 @@ class Output {
 
   // Bytes of a listing, written as they are.
   void Bytes(std::string_view bytes) {
+    if (failed_) return;
     buffer_.append(bytes);
     if (buffer_.size() >= kFlushAt) WriteBuffer();
   }
@@ -25,6 +26,9 @@ class Output {
   // UTF-8 text for stderr. What was listed before it is written first, so
   // that with both streams in one file the error stands where it happened.
   void Error(std::string_view utf8);
+  // Whether a write to stdout failed (a full disk, a pipe whose reader has
+  // gone): nothing more is written there then.
+  bool Failed() const { return failed_; }
   // Writes out what is gathered; false when stdout could not take it all.
   bool Finish();
 
@@ -33,9 +37,12 @@ class Output {
   void WriteBuffer();
   std::string buffer_;
   bool outConsole_ = false, errConsole_ = false;
+  bool failed_ = false;
 };
 
 // The platform's part (Output_posix.cpp, Output_win.cpp): whether a stream
-// is a console, and writing UTF-8 text to one.
+// is a console that takes UTF-16, and writing UTF-8 text to one (false when
+// the console took not all of it); whether a stream is a terminal.
 bool IsConsole(std::FILE* stream);
-void WriteConsoleText(std::FILE* stream, std::string_view utf8);
+bool WriteConsoleText(std::FILE* stream, std::string_view utf8);
+bool IsTerminal(std::FILE* stream);

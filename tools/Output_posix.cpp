@@ -1,5 +1,8 @@
 // A terminal takes UTF-8 bytes as they are: no stream needs converting.
+#include <unistd.h>
+
 #include "tools/Output.h"
 
 bool IsConsole(std::FILE*) { return false; }
-void WriteConsoleText(std::FILE*, std::string_view) {}
+bool WriteConsoleText(std::FILE*, std::string_view) { return true; }
+bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }

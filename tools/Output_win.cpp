@@ -19,7 +19,9 @@ bool IsConsole(std::FILE* stream) {
   return h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode);
 }
 
-void WriteConsoleText(std::FILE* stream, std::string_view utf8) {
+bool IsTerminal(std::FILE* stream) { return IsConsole(stream); }
+
+bool WriteConsoleText(std::FILE* stream, std::string_view utf8) {
   const std::wstring wide = WidePath(utf8);
   const HANDLE h = HandleOf(stream);
   // Large texts in pieces: a console takes a limited amount per call.
@@ -29,7 +31,8 @@ void WriteConsoleText(std::FILE* stream, std::string_view utf8) {
     // Never split a surrogate pair between two calls.
     if (at + n < wide.size() && wide[at + n - 1] >= 0xD800 && wide[at + n - 1] <= 0xDBFF) --n;
     DWORD written = 0;
-    if (!WriteConsoleW(h, wide.data() + at, static_cast<DWORD>(n), &written, nullptr) || written == 0) return;
+    if (!WriteConsoleW(h, wide.data() + at, static_cast<DWORD>(n), &written, nullptr) || written == 0) return false;
     at += written;
   }
+  return true;
 }

@@ -70,7 +70,7 @@ TForm1::TForm1()
   BitBtn4.SetGlyph(exitGlyph_.Handle(), 2);
   for (win::BitButton* button : {&BitBtn1, &BitBtn2, &BitBtn3, &BitBtn4}) button->SetFont(font_.Handle());
 
-  OpenDialog1.Filter = std::string("D64\0*.d64\0", 10);
+  OpenDialog1.Filter = std::string("D64") + '\0' + ImagePattern + '\0';
   OpenDialog1.DefaultExt = "d64";
   OpenDialog1.Options = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
 
@@ -232,8 +232,6 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   return Form::HandleMessage(msg, wParam, lParam);
 }
 
-std::vector<std::string> TForm1::FindFiles(const std::string& pattern) { return ::FindFiles(pattern); }
-
 void TForm1::FindFilesInBatches(const std::string& pattern,
                                 const std::function<void(std::vector<std::string>&&)>& each) {
   ::FindFilesInBatches(pattern, NamesPerBatch, each);
@@ -251,6 +249,7 @@ std::string TForm1::CurrentDirectory() { return ::CurrentDirectory(); }
 // window text ends at a zero byte, so a zero in the disk name or ID shows as
 // a blank, as in the list.
 void TForm1::SetCaption(const std::string& text) {
+  caption_ = text;
   std::string caption = text;
   for (char& c : caption)
     if (c == '\0') c = ' ';
@@ -288,10 +287,13 @@ bool TForm1::ExecuteOpenDialog(std::string& chosenPath) {
   return chosen;
 }
 
+// Names come from the folder's listing and from the shell: taken exactly.
 bool TForm1::IsFolder(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
+  const DWORD attributes = GetFileAttributesW(ExactWidePath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
+
+bool TForm1::ResolvePath(std::string& path) { return ::ResolvePath(path); }
 
 void TForm1::ShowNotice(const std::string& text) {
   DrawHeldBack();
@@ -350,25 +352,19 @@ void TForm1::FormAppCommand(int command, bool& handled) {
   if (command == APPCOMMAND_BROWSER_FORWARD) BitBtn1Click();
 }
 
-// The shown image as text: in the own view the caption as the title bar
-// shows it, then each line as the list draws it (code page 1250, the
-// lister's --utf8 text); in a C64 view the listing's lines; each ended by
+// The shown image as text: in the own view the lister's --utf8 lines, the
+// caption's and then each entry's (code page 1250, the 0xA0 fill as
+// spaces); in a C64 view the listing's lines as it shows them; each ended by
 // CRLF. Before any image was shown there is nothing to copy.
-// The caption is read as the title bar holds it: a window text asked for
-// through the form's ANSI window procedure would come back through the
-// code page.
 void TForm1::CopyShownImage() {
   if (!imageShown_) return;
   if (view_ != ListView::Own) {
-    // A C64 view copies the listing it shows, as its items hold it.
     std::wstring listing;
     for (int i = 0; i < ListBox1.Count(); ++i) listing += ListBox1.Item(i) + L"\r\n";
     win::SetClipboardText(Handle(), listing);
     return;
   }
-  wchar_t caption[64] = {};
-  std::wstring text(caption, static_cast<std::size_t>(InternalGetWindowText(Handle(), caption, 64)));
-  text += L"\r\n";
+  std::wstring text = WidePath(Cp1250ToUtf8(caption_)) + L"\r\n";
   for (const std::string& line : lines_) text += WidePath(Cp1250ToUtf8(line)) + L"\r\n";
   win::SetClipboardText(Handle(), text);
 }

@@ -31,7 +31,10 @@
 class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
  public:
   TForm1();
-  ~TForm1() override { DestroyHandle(); }
+  ~TForm1() override {
+    EndStartListing();  // it lists through this form
+    DestroyHandle();
+  }
 
   // ViewerSurface
   void ClearLines() override;
@@ -49,7 +52,6 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
 
   // BrowsePlatform
   ViewerSurface& Surface() override { return *this; }
-  std::vector<std::string> FindFiles(const std::string& pattern) override;
   void FindFilesInBatches(const std::string& pattern,
                           const std::function<void(std::vector<std::string>&&)>& each) override;
   void ChangeDirectory(const std::string& dir) override;
@@ -59,6 +61,7 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   bool ExecuteOpenDialog(std::string& chosenPath) override;
   void ShowNotice(const std::string& text) override;
   bool IsFolder(const std::string& path) override;
+  bool ResolvePath(std::string& path) override;
   std::function<void()> RunBeside(const std::function<void()>& work) override;
 
   HWND HintWindow() const override { return hints_.Handle(); }
@@ -125,6 +128,7 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
 
   bool listUpdating_ = false;
   std::vector<std::string> lines_;  // the image's lines as its bytes, for the copy and the own view
+  std::string caption_;             // the caption as the image's bytes, for the copy
   std::optional<Disk> disk_;        // the image's disk, as far as it was read
   ListView view_ = ListView::Own;
   int ownRowHeight_ = 0;
