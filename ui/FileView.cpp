@@ -109,6 +109,10 @@ void TFileView::FillList() {
   HWND list = ListBox1.Handle();
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  // Room for every line at once, rather than grown as they come.
+  std::size_t chars = 0;
+  for (const C64Line& line : Shown()) chars += line.size() + 1;
+  SendMessageW(list, LB_INITSTORAGE, Shown().size(), static_cast<LPARAM>(chars * sizeof(wchar_t)));
   std::size_t widest = 0;
   for (const C64Line& line : Shown()) {
     std::wstring text = TextOf(line);
