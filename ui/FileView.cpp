@@ -1,7 +1,6 @@
 #include "ui/FileView.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <utility>
 
 #include "rtl/FileIO.h"
@@ -49,12 +48,14 @@ TFileView::TFileView(HWND owner, FileViewContent content, CharSet set, std::stri
     : content_(std::move(content)),
       set_(set),
       imagePath_(std::move(imagePath)),
+      font_("MS Sans Serif", -11),
       paperBrush_(Paper) {
   glyphs_.Load(ArtworkId(IDB_C64_UPPER), ArtworkId(IDB_C64_LOWER));
   cell_ = {glyphs_.CellSize(), glyphs_.CellSize()};
   // As on the C64's screen, and in the main window's C64 views, the rows
   // meet: the graphics of one line join those of the next.
   rowHeight_ = cell_.cy;
+  // Made at any size and place; both follow from the glyphs' size below.
   CreateHandle({.className = "TFileView",
                 .caption = "",
                 .style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
@@ -71,7 +72,7 @@ TFileView::TFileView(HWND owner, FileViewContent content, CharSet set, std::stri
   ListBox1.Create(form, IDC_FILEVIEW_LIST);
   SaveButton.Create(form, IDC_FILEVIEW_SAVE, "&Save...", {8, 8, 83, 25});
   HexButton.Create(form, IDC_FILEVIEW_HEX, "&Hex dump", {99, 8, 83, 25});
-  for (win::BitButton* button : {&SaveButton, &HexButton}) button->SetFont(reinterpret_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+  for (win::BitButton* button : {&SaveButton, &HexButton}) button->SetFont(font_.Handle());
   if (content_.hexLines.empty()) ShowWindow(HexButton.Handle(), SW_HIDE);
   SetShortcuts(IDR_FILEVIEW_SHORTCUTS);
   FillList();

@@ -86,5 +86,6 @@ class TFileView : public win::Form {
   SIZE cell_{8, 8};  // one glyph on the screen
   int rowHeight_ = 10;
   win::C64Font glyphs_;
+  win::Font font_;  // the buttons', as the main window's
   win::SolidBrush paperBrush_;
 };
