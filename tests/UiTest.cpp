@@ -1633,6 +1633,22 @@ TEST_F(Forms, F3InAC64ViewOpensTheEntryOfTheRowInTheViewsCharacterSet) {
   ASSERT_TRUE(Pump());
   ASSERT_EQ(Form1->FileViews().size(), 2u);
   EXPECT_EQ(ViewLines(*Form1->FileViews()[1]), ListerView(1, dir_ / "files.d64"));
+
+  // The same file in the other set draws other glyphs: the set reaches the drawing too.
+  SendMessageA(list, LB_SETCURSEL, 2, 0);
+  Key(list, VK_F3);
+  ASSERT_TRUE(Pump());
+  ASSERT_EQ(Form1->FileViews().size(), 3u);
+  const auto firstRow = [](const TFileView& view) {
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> drawn = Printed(view.ListBox1.Handle(), width, height);
+    const int rows = static_cast<int>(SendMessageA(view.ListBox1.Handle(), LB_GETITEMHEIGHT, 0, 0));
+    return std::vector<std::uint32_t>(drawn.begin(), drawn.begin() + rows * width);
+  };
+  const std::vector<std::uint32_t> lowerRow = firstRow(*Form1->FileViews()[0]);
+  const std::vector<std::uint32_t> upperRow = firstRow(*Form1->FileViews()[2]);
+  EXPECT_EQ(lowerRow.size(), upperRow.size());
+  EXPECT_NE(lowerRow, upperRow);
 }
 
 // H shows a text file's hex dump (the dump the lister gives of the same
