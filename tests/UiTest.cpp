@@ -1645,6 +1645,7 @@ TEST_F(Forms, F3InAC64ViewOpensTheEntryOfTheRowInTheViewsCharacterSet) {
     const int rows = static_cast<int>(SendMessageA(view.ListBox1.Handle(), LB_GETITEMHEIGHT, 0, 0));
     return std::vector<std::uint32_t>(drawn.begin(), drawn.begin() + rows * width);
   };
+  SetFocus(list);  // neither view's list shows its focus frame
   const std::vector<std::uint32_t> lowerRow = firstRow(*Form1->FileViews()[0]);
   const std::vector<std::uint32_t> upperRow = firstRow(*Form1->FileViews()[2]);
   EXPECT_EQ(lowerRow.size(), upperRow.size());
