@@ -1580,10 +1580,25 @@ TEST_F(Forms, F3ShowsTheEntrysFileAsTheListerViewsItAndEscClosesTheView) {
   HWND textWindow = text.Handle();
   Key(text.ListBox1.Handle(), VK_ESCAPE);
   ASSERT_TRUE(Pump());
-  EXPECT_FALSE(IsWindow(textWindow));
+  EXPECT_FALSE(IsWindowVisible(textWindow));
   ASSERT_EQ(Form1->FileViews().size(), 1u);
   EXPECT_EQ(ViewLines(*Form1->FileViews()[0]), ListerView(1, dir_ / "files.d64"));
   EXPECT_TRUE(IsWindow(main) && messageBoxes.empty());
+
+  // The next view opens in the closed one's window, with nothing of it left.
+  SetFocus(list);
+  SendMessageA(list, LB_SETCURSEL, 0, 0);
+  Key(list, VK_F3);
+  ASSERT_TRUE(Pump());
+  ASSERT_EQ(Form1->FileViews().size(), 2u);
+  const TFileView& again = *Form1->FileViews()[1];
+  EXPECT_EQ(again.Handle(), textWindow);
+  EXPECT_TRUE(again.Visible());
+  EXPECT_EQ(ViewLines(again), ListerView(1, dir_ / "files.d64"));
+  EXPECT_FALSE(IsWindowVisible(again.HexButton.Handle()));
+  Key(again.ListBox1.Handle(), VK_ESCAPE);
+  ASSERT_TRUE(Pump());
+  ASSERT_EQ(Form1->FileViews().size(), 1u);
 
   // No row selected: nothing opens.
   SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);

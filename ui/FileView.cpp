@@ -44,18 +44,13 @@ void TFileView::LineList::Create(HWND parent, int id) {
                   WS_EX_CLIENTEDGE, {0, 0, 100, 100}, /*unicode=*/true);
 }
 
-TFileView::TFileView(HWND owner, FileViewContent content, CharSet set, std::string imagePath, int cascade)
-    : content_(std::move(content)),
-      set_(set),
-      imagePath_(std::move(imagePath)),
-      font_("MS Sans Serif", -11),
-      paperBrush_(Paper) {
+TFileView::TFileView(HWND owner) : font_("MS Sans Serif", -11), paperBrush_(Paper) {
   glyphs_.Load(ArtworkId(IDB_C64_UPPER), ArtworkId(IDB_C64_LOWER));
   cell_ = {glyphs_.CellSize(), glyphs_.CellSize()};
   // As on the C64's screen, and in the main window's C64 views, the rows
   // meet: the graphics of one line join those of the next.
   rowHeight_ = cell_.cy;
-  // Made at any size and place; both follow from the glyphs' size below.
+  // Made at any size and place: Open places it.
   CreateHandle({.className = "TFileView",
                 .caption = "",
                 .style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
@@ -67,25 +62,33 @@ TFileView::TFileView(HWND owner, FileViewContent content, CharSet set, std::stri
                 .top = 0,
                 .owner = owner,
                 .iconId = IDI_FLOPPY});
-  SetWindowTextW(Handle(), WidePath(content_.title).c_str());
   HWND form = Handle();
   ListBox1.Create(form, IDC_FILEVIEW_LIST);
   SaveButton.Create(form, IDC_FILEVIEW_SAVE, "&Save...", {8, 8, 83, 25});
   HexButton.Create(form, IDC_FILEVIEW_HEX, "&Hex dump", {99, 8, 83, 25});
   for (win::BitButton* button : {&SaveButton, &HexButton}) button->SetFont(font_.Handle());
-  if (content_.hexLines.empty()) ShowWindow(HexButton.Handle(), SW_HIDE);
   SetShortcuts(IDR_FILEVIEW_SHORTCUTS);
+}
+
+void TFileView::Open(FileViewContent content, CharSet set, std::string imagePath, int cascade) {
+  content_ = std::move(content);
+  set_ = set;
+  imagePath_ = std::move(imagePath);
+  showsHex_ = false;
+  HWND form = Handle();
+  SetWindowTextW(form, WidePath(content_.title).c_str());
+  ShowWindow(HexButton.Handle(), content_.hexLines.empty() ? SW_HIDE : SW_SHOWNA);
   FillList();
 
   // The list is as wide as the C64's screen and as tall as it, below it the
-  // buttons; the window stands beside its owner, each further view a step
-  // down and to the right.
+  // buttons; the window stands beside its owner.
   RECT frame{0, 0, ColumnsShown * cell_.cx + 2 * win::Scale(Margin) + GetSystemMetrics(SM_CXVSCROLL) +
                        2 * GetSystemMetrics(SM_CXEDGE),
              RowsShown * rowHeight_ + GetSystemMetrics(SM_CYHSCROLL) + 2 * GetSystemMetrics(SM_CYEDGE) +
                  win::Scale(ButtonStrip)};
   AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(form, GWL_STYLE)), FALSE, 0);
   const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  HWND owner = GetWindow(form, GW_OWNER);
   RECT ownerPlace{};
   GetWindowRect(owner, &ownerPlace);
   const int step = win::Scale(24) * (cascade % 8);
@@ -198,11 +201,16 @@ void TFileView::OnCommand(int id, int code, HWND) {
   }
 }
 
-// A view that closes is gone: its owner deletes it once its window is.
+// A view that closes hides and lets its content go; its owner keeps it for
+// the next view or deletes it. (Under Wine a window that is destroyed holds
+// up the program for a moment; one that hides does not.)
 void TFileView::OnClose() {
-  HWND owner = GetWindow(Handle(), GW_OWNER);
-  DestroyWindow(Handle());
-  if (owner) PostMessageW(owner, WM_FILEVIEWCLOSED, 0, reinterpret_cast<LPARAM>(this));
+  Hide();
+  SendMessageW(ListBox1.Handle(), LB_RESETCONTENT, 0, 0);
+  content_ = {};
+  imagePath_.clear();
+  if (HWND owner = GetWindow(Handle(), GW_OWNER))
+    PostMessageW(owner, WM_FILEVIEWCLOSED, 0, reinterpret_cast<LPARAM>(this));
 }
 
 bool TFileView::OnMeasureItem(MEASUREITEMSTRUCT& item) {

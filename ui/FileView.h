@@ -34,15 +34,19 @@ struct FileViewContent {
 // failure (its view ends with a line saying where and why).
 FileViewContent ReadFileView(const std::string& imagePath, std::size_t entry, CharSet set);
 
-// The message a file view posts to its owner once its window is gone, with
-// the view as lParam: the owner may then delete it.
+// The message a file view posts to its owner once it has closed (its window
+// hidden, its content let go), with the view as lParam: the owner may open
+// it again or delete it.
 inline constexpr UINT WM_FILEVIEWCLOSED = WM_APP + 20;
 
 class TFileView : public win::Form {
  public:
-  // The window, shown, over the owner; the image's full path is kept to
-  // refuse a Save onto the image itself.
-  TFileView(HWND owner, FileViewContent content, CharSet set, std::string imagePath, int cascade);
+  // The window with its controls, hidden, over the owner.
+  explicit TFileView(HWND owner);
+  // Shows the content beside the owner, a step down and to the right for
+  // each `cascade`; the image's full path is kept to refuse a Save onto the
+  // image itself. A view that was closed opens again this way.
+  void Open(FileViewContent content, CharSet set, std::string imagePath, int cascade);
   ~TFileView() override { DestroyHandle(); }
 
   // The lines as the list holds them: one Unicode string an item.
@@ -80,7 +84,7 @@ class TFileView : public win::Form {
   const std::vector<C64Line>& Shown() const { return showsHex_ ? content_.hexLines : content_.lines; }
 
   FileViewContent content_;
-  CharSet set_;
+  CharSet set_ = CharSet::UpperGraphics;
   std::string imagePath_;
   bool showsHex_ = false;
   SIZE cell_{8, 8};  // one glyph on the screen

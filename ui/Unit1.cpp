@@ -1,5 +1,6 @@
 #include "ui/Unit1.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "image/C64Listing.h"
@@ -209,7 +210,13 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (msg == WM_FILEVIEWCLOSED) {
-    std::erase_if(fileViews_, [&](const auto& view) { return reinterpret_cast<LPARAM>(view.get()) == lParam; });
+    // The closed view is kept for the next one (one at most).
+    const auto closed = std::find_if(fileViews_.begin(), fileViews_.end(),
+                                     [&](const auto& view) { return reinterpret_cast<LPARAM>(view.get()) == lParam; });
+    if (closed != fileViews_.end()) {
+      if (!spareView_) spareView_ = std::move(*closed);
+      fileViews_.erase(closed);
+    }
     return 0;
   }
   if (msg == WM_SYSCOMMAND) {
@@ -401,8 +408,9 @@ void TForm1::ViewFile() {
     return;
   }
   FileViewContent content = ReadFileView(shownImage_, static_cast<std::size_t>(entry), ViewCharSet());
-  fileViews_.push_back(std::make_unique<TFileView>(Handle(), std::move(content), ViewCharSet(), shownImage_,
-                                                   static_cast<int>(fileViews_.size())));
+  std::unique_ptr<TFileView> view = spareView_ ? std::move(spareView_) : std::make_unique<TFileView>(Handle());
+  view->Open(std::move(content), ViewCharSet(), shownImage_, static_cast<int>(fileViews_.size()));
+  fileViews_.push_back(std::move(view));
 }
 
 void TForm1::OnCommand(int id, int code, HWND) {

@@ -138,6 +138,7 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   bool imageShown_ = false;  // a caption of an image has been set
   std::string shownImage_;   // full path: the current directory may change while it is shown
   std::vector<std::unique_ptr<TFileView>> fileViews_;
+  std::unique_ptr<TFileView> spareView_;  // a view closed before, hidden, for the next one
   win::Font font_;  // the form's font, used by the buttons
   win::Font listFont_;
   win::Font labelFont_;
