@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -353,7 +354,11 @@ TEST_F(BrowseTest, CommandLineStart) {
       {"a name that ends in a space: only the joining's space goes", "\"%\\spaces\\b.d64 \"", {"%\\spaces"},
        "b.d64 ", 1, "%\\spaces", "SPACE"},
       {"a name in another case than the file's", "%\\zork\\ZORK.D64", {"%\\zork"}, "ZORK.D64", 1, "%\\zork", "ZORK"},
+#ifdef _WIN32
+      {"from the drive's root by a slash", "/disks\\x.d64", {"/disks"}, "x.d64", 0, "/disks", "!Invalid filename"},
+#else
       {"from the drive's root by a slash", "/disks\\x.d64", {"/disks"}, "x.d64", 0, "/disks", "!File not found"},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -573,6 +578,75 @@ TEST_F(BrowseTest, ListingInBatchesKeepsTheFirstOfEqualNames) {
     ImageNames.reset();
     FillImageNames(*platform, "*.d64");
     EXPECT_EQ(Listed(), (V{"A.D64", "b.d64", "c.d64"})) << (platform == &batched ? "no thread" : "thread");
+  }
+}
+
+// The keys of a listing in several batches are made on a thread of their
+// own. It hands every name back, whether it keeps up with the listing (and
+// waits for its last wake-up once the listing has ended) or lags behind it
+// (and is waited for); an error there reaches the command instead of the
+// names after it going missing.
+TEST_F(BrowseTest, TheKeyThreadHandsBackEveryNameOrItsError) {
+  enum Pace { KeepsUp, Lags, Fails };
+  struct KeyThread : ThreadedPlatform {
+    explicit KeyThread(Pace pace) : ThreadedPlatform(false), pace(pace) {}
+    // Three batches of two names.
+    void FindFilesInBatches(const std::string&, const std::function<void(V&&)>& each) override {
+      const V names = {"f.d64", "e.d64", "d.d64", "c.d64", "b.d64", "a.d64"};
+      for (std::size_t i = 0; i < names.size(); i += 2) {
+        each(V{names[i], names[i + 1]});
+        if (pace == KeepsUp && i > 0) {
+          // The thread, asked for at the second batch, has made every key so
+          // far and is left to wait for the next batch or the listing's end.
+          std::unique_lock<std::mutex> lock(mutex);
+          madeAll.wait(lock, [&] { return made == i + 2; });
+          lock.unlock();
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+      }
+      std::lock_guard<std::mutex> lock(mutex);
+      listed = true;
+      madeAll.notify_all();
+    }
+    void AppendSortKey(const std::string& name, std::string& keys) override {
+      if (pace == Fails && name == "c.d64") throw EInOutError(ioAccessDenied);
+      if (pace == Lags) {
+        // Not before the listing has ended, and then slowly.
+        std::unique_lock<std::mutex> lock(mutex);
+        madeAll.wait(lock, [&] { return listed; });
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      keys += NameSortKey(name);
+      std::lock_guard<std::mutex> lock(mutex);
+      ++made;
+      madeAll.notify_all();
+    }
+    const Pace pace;
+    std::mutex mutex;
+    std::condition_variable madeAll;
+    std::size_t made = 0;
+    bool listed = false;
+  };
+  const struct {
+    const char* what;
+    Pace pace;
+    const char* outcome;
+    V listed;
+  } rows[] = {
+      {"keeping up", KeepsUp, "", {"a.d64", "b.d64", "c.d64", "d.d64", "e.d64", "f.d64"}},
+      {"lagging behind", Lags, "", {"a.d64", "b.d64", "c.d64", "d.d64", "e.d64", "f.d64"}},
+      {"failing", Fails, "File access denied", {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    KeyThread platform(row.pace);
+    ImageNames.reset();
+    EXPECT_EQ(Outcome([&] { FillImageNames(platform, "*.d64"); }), row.outcome);
+    EXPECT_EQ(Listed(), row.listed);
+    if (row.pace != Fails) {
+      EXPECT_EQ(platform.made, 6u);
+    }
   }
 }
 
@@ -796,12 +870,12 @@ TEST_F(BrowseTest, F5KeepsThePositionOfTheImageOnScreen) {
                                    {'N', "", "last"}, {'B', "", "first"}, {'+', "b.d64"}, {'+', "d.d64"},
                                    {'F', "", "b d"}, {'N', "", "D"}}},
   };
+  int rowNumber = 0;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    const fs::path folder = dir / "f5";
-    fs::remove_all(folder);
-    RealFolder("f5", {{"a.d64", "A"}, {"b.d64", "B"}, {"c.d64", "C"}, {"d.d64", "D"}});
-    fake.chosen = Rooted("%\\f5\\c.d64");
+    const std::string name = "f5 " + std::to_string(rowNumber++);
+    const fs::path folder = RealFolder(name, {{"a.d64", "A"}, {"b.d64", "B"}, {"c.d64", "C"}, {"d.d64", "D"}});
+    fake.chosen = Rooted("%\\" + name + "\\c.d64");
     BitBtn2Click(fake);
     ASSERT_EQ(Shown(), "C");
     int n = 0;

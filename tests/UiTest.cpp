@@ -1345,18 +1345,19 @@ TEST_F(Forms, TheViewsShowTheC64ListingInEitherSetAndTheOwnLines) {
   };
   const std::string fill(12, '\xA0');
   const std::string free(13, ' ');  // the drive's line goes on in spaces
+  const int cell = win::Scale(8);   // a glyph cell a row, from the sheet drawn for the screen's scale
   const Case cases[] = {
       {"Ctrl+2: upper case and graphics", CtrlDigit, '2', IDM_VIEW_UPPER,
        {"0 \"GAMES           \" AB 2A", "17   \"GAME\"             PRG   ", "2    \"NOTES\"            SEQ< ",
-        "0 BLOCKS FREE." + free}, 8, nullptr},
+        "0 BLOCKS FREE." + free}, cell, nullptr},
       {"Next keeps the view", Enter, 0, IDM_VIEW_UPPER,
-       {"0 \"TOOLS           \" AB 2A", "9    \"EDIT\"             USR  ", "21 BLOCKS FREE." + free}, 8, nullptr},
+       {"0 \"TOOLS           \" AB 2A", "9    \"EDIT\"             USR  ", "21 BLOCKS FREE." + free}, cell, nullptr},
       {"the system menu: lower and upper case", SystemMenu, IDM_VIEW_LOWER, IDM_VIEW_LOWER,
-       {"0 \"tools           \" ab 2a", "9    \"edit\"             usr  ", "21 blocks free." + free}, 8, nullptr},
+       {"0 \"tools           \" ab 2a", "9    \"edit\"             usr  ", "21 blocks free." + free}, cell, nullptr},
       {"a read error part-way: what was read", Enter, 0, IDM_VIEW_LOWER,
-       {"0 \"cut             \" ab 2a", "1    \"game\"             prg  ", "0 blocks free." + free}, 8,
+       {"0 \"cut             \" ab 2a", "1    \"game\"             prg  ", "0 blocks free." + free}, cell,
        "Read beyond end of file."},
-      {"Ctrl+1: the own lines", CtrlDigit, '1', IDM_VIEW_OWN, {}, 12, nullptr},
+      {"Ctrl+1: the own lines", CtrlDigit, '1', IDM_VIEW_OWN, {}, win::Scale(12), nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
