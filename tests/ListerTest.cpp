@@ -27,6 +27,12 @@
 #include "tests/Process.h"
 #include "tests/RecordingSurface.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "rtl/Unicode.h"
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -398,10 +404,13 @@ TEST_F(Lister, RecursionListsImagesFirstThenSubfoldersAndFollowsNoLoop) {
   MakeImage("tree/a/a.d64", "A");
   MakeImage("tree/a/deep/d.d64", "D");
   MakeImage("outside/o.d64", "O");
+  // Files that are no images, beside folders: passed over in the walk.
+  for (const char* other : {"tree/readme.txt", "tree/a/x.d64.txt", "tree/a/d64"}) std::ofstream(other) << "x";
   bool links = true;
   try {
     fs::create_directory_symlink("..", "tree/B/loop");
     fs::create_directory_symlink(fs::absolute("outside"), "tree/a/ext");
+    fs::create_directory_symlink("tree/a", "to-a");
   } catch (const fs::filesystem_error&) {
     links = false;  // a system without links (or without the right to make them)
   }
@@ -427,6 +436,12 @@ TEST_F(Lister, RecursionListsImagesFirstThenSubfoldersAndFollowsNoLoop) {
   // A folder and an image together; each path is walked as given.
   const ProcessOutcome both = RunLister({"tree/a/deep", "-r", "tree/z.d64"});
   EXPECT_EQ(both.out, Listed({"tree/a/deep" + kSep + "d.d64", "tree/z.d64"}));
+  // A link to a folder, named as the path: walked as the folder, by its name.
+  if (links) {
+    const ProcessOutcome linked = RunLister({"-r", "to-a"});
+    EXPECT_EQ(linked.status, 0);
+    EXPECT_EQ(linked.out, Listed({p("to-a/a.d64"), p("to-a/deep/d.d64"), p("to-a/ext/o.d64")}));
+  }
   if (!links) GTEST_SKIP() << "links could not be made: the loop is untested here";
 }
 
@@ -508,6 +523,51 @@ TEST_F(Lister, ADeepTreeIsWalkedWholeAndAFolderThatCannotBeReadIsReported) {
   expected += Listed({"./last/z.d64"});
   if (locked) expected += "./locked: File access denied.\n";  // by name: "deep", "last", "locked"
   EXPECT_TRUE(run.out == expected) << run.out.substr(0, 2000);
+}
+#endif
+
+#ifdef _WIN32
+// Names a plain Win32 path would change (a trailing dot or space names
+// another file there) and paths beyond MAX_PATH: the walk reads each image
+// by its exact name, in the \\?\ form of its full path.
+TEST_F(Lister, EveryNameOfAWalkIsReadExactlyAtAnyLength) {
+  const std::wstring base = L"\\\\?\\" + fs::current_path().wstring() + L"\\coll\\";
+  const std::wstring deep = std::wstring(100, L'a') + L"\\" + std::wstring(100, L'b') + L"\\" + std::wstring(100, L'c');
+  // Made by the wide calls themselves: names and lengths as they stand.
+  std::wstring folder = base;
+  for (const std::wstring& name : {std::wstring(), std::wstring(100, L'a'), std::wstring(100, L'b'),
+                                   std::wstring(100, L'c')}) {
+    folder += name.empty() ? L"" : name + L"\\";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << GetLastError();
+  }
+  ASSERT_TRUE(CreateDirectoryW((base + L"sub.").c_str(), nullptr)) << GetLastError();
+  const struct {
+    std::wstring name;  // under coll, in the walk's order
+    const char* disk;
+  } images[] = {{L"a.d64", "PLAIN"}, {L"a.d64.", "DOT"}, {L"b.d64 ", "SPACE"},
+                {deep + L"\\deep.d64", "DEEP"}, {L"sub.\\in.d64", "IN SUB."}};
+  // What a plain path cannot name is removed by the wide calls too.
+  struct Cleanup {
+    const std::wstring& base;
+    ~Cleanup() {
+      for (const wchar_t* name : {L"a.d64", L"a.d64.", L"b.d64 ", L"sub.\\in.d64"}) DeleteFileW((base + name).c_str());
+      RemoveDirectoryW((base + L"sub.").c_str());
+    }
+  } cleanup{base};
+  std::string expected;
+  for (const auto& image : images) {
+    MakeImage("made.d64", image.disk);
+    ASSERT_TRUE(MoveFileW(L"made.d64", (base + image.name).c_str())) << GetLastError();
+    const std::string exact = NarrowPath(base + image.name);
+    const std::string lines = Viewed(exact);
+    ASSERT_NE(lines.find(image.disk), std::string::npos) << exact;
+    expected += PathLine("coll\\" + NarrowPath(image.name)) + lines;
+  }
+  ASSERT_GT(folder.size(), 260u + 4);
+  const ProcessOutcome run = RunLister({"-r", "coll"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, expected);
 }
 #endif
 
