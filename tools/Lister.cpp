@@ -14,15 +14,18 @@
 const char* const kListerUsage =
     "usage: sektorskop-list [-r] [--utf8 | --petscii] [--json] [--] PATH...\n"
     "Prints the caption line and the directory lines of each D64 image as the\n"
-    "viewer shows them: raw bytes, or with --utf8 the bytes of code page 1250\n"
-    "written as UTF-8 (the 0xA0 fill bytes as spaces, control bytes as visible\n"
-    "symbols), or with --petscii names, disk name and ID as the C64 shows them.\n"
+    "viewer shows them: raw bytes to a file or pipe, or with --utf8 (the default\n"
+    "on a terminal) the bytes of code page 1250 written as UTF-8 (the 0xA0 fill\n"
+    "bytes as spaces, control bytes as visible symbols), or with --petscii names,\n"
+    "disk name and ID as the C64 shows them.\n"
     "A PATH that is a folder lists its *.d64 images in name order; -r (or\n"
     "--recursive) also its subfolders, each after the folder's images. With\n"
     "more than one PATH, or a folder, a line \"==> PATH <==\" comes before each\n"
-    "image. --json writes one JSON object per image per line instead.\n"
-    "Exit status 1 when an image or a folder could not be read, 2 for a wrong\n"
-    "command line.\n";
+    "image. In every line a path shows control bytes as visible symbols, and C1\n"
+    "and bidirectional controls and bytes that are no UTF-8 as U+FFFD.\n"
+    "--json writes one JSON object per image per line instead.\n"
+    "Exit status 1 when an image or a folder could not be read or the output\n"
+    "could not be written, 2 for a wrong command line.\n";
 
 bool ParseListerArguments(const std::vector<std::string>& args, ListerOptions& options, std::string& message,
                           bool& help) {
