@@ -28,9 +28,12 @@
 #include "tests/RecordingSurface.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include "rtl/Unicode.h"
+#include "tools/Output.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -568,6 +571,56 @@ TEST_F(Lister, EveryNameOfAWalkIsReadExactlyAtAnyLength) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, expected);
+}
+#endif
+
+#ifdef _WIN32
+// A Windows console takes the lister's text as UTF-16, in pieces of 8192
+// units: texts just below, at and beyond a piece, and a surrogate pair
+// across the cut, arrive whole and in order. (Wine's console joins a pair
+// split between two calls again, so the pair's cut itself shows only on
+// Windows.) Wine gives a console only with a display driver; elsewhere this
+// is skipped.
+TEST(ListerConsole, TextsAroundAPieceArriveWholeAndInOrder) {
+  FreeConsole();
+  HANDLE console = INVALID_HANDLE_VALUE;
+  if (AllocConsole())
+    console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (console == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(console, &info)) {
+    FreeConsole();
+    GTEST_SKIP() << "no console to write to here";
+  }
+  constexpr SHORT kWidth = 100, kHeight = 400;  // room for the longest text
+  ASSERT_TRUE(SetConsoleScreenBufferSize(console, {kWidth, kHeight})) << GetLastError();
+  std::FILE* stream = _fdopen(_open_osfhandle(reinterpret_cast<intptr_t>(console), 0), "wb");
+  ASSERT_NE(stream, nullptr);
+  ASSERT_TRUE(IsConsole(stream));
+
+  const std::string pair = "\xF0\x9F\x8E\xAE";  // U+1F3AE: two units
+  std::string polish;
+  for (int i = 0; i < 20000; ++i) polish += "\xC5\x82";  // one unit each: three pieces
+  const std::string texts[] = {
+      std::string(8191, 'x') + pair + "yz",  // the pair across the cut
+      std::string(8190, 'x') + pair + pair,  // a pair just before it and one just after
+      std::string(8192, 'x'),                // one piece exactly
+      std::string(8192, 'x') + "a",          // one unit more
+      polish + "end",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.size());
+    DWORD n = 0;
+    FillConsoleOutputCharacterW(console, L' ', kWidth * kHeight, {0, 0}, &n);
+    SetConsoleCursorPosition(console, {0, 0});
+    EXPECT_TRUE(WriteConsoleText(stream, text));
+    const std::wstring wide = WidePath(text);
+    std::wstring shown(wide.size() + 1, L'?');
+    ASSERT_TRUE(ReadConsoleOutputCharacterW(console, shown.data(), static_cast<DWORD>(shown.size()), {0, 0}, &n));
+    EXPECT_TRUE(shown == wide + L" ") << n;  // and nothing after it
+  }
+  std::fclose(stream);
+  FreeConsole();
 }
 #endif
 
