@@ -21,7 +21,6 @@ namespace {
 class ListingOnly : public BrowsePlatform {
  public:
   ViewerSurface& Surface() override { std::abort(); }
-  std::vector<std::string> FindFiles(const std::string& pattern) override { return ::FindFiles(pattern); }
   void FindFilesInBatches(const std::string& pattern,
                           const std::function<void(std::vector<std::string>&&)>& each) override {
     ::FindFilesInBatches(pattern, NamesPerBatch, each);

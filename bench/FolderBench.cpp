@@ -24,7 +24,10 @@ namespace {
 class ListingPlatform : public BrowsePlatform {
  public:
   ViewerSurface& Surface() override { std::abort(); }
-  std::vector<std::string> FindFiles(const std::string& pattern) override { return ::FindFiles(pattern); }
+  void FindFilesInBatches(const std::string& pattern,
+                          const std::function<void(std::vector<std::string>&&)>& each) override {
+    each(::FindFiles(pattern));
+  }
   void ChangeDirectory(const std::string&) override { std::abort(); }
   std::string CurrentDirectory() override { std::abort(); }
   std::string SortKey(const std::string& name) override { return NameSortKey(name); }

@@ -1,6 +1,7 @@
 #include "browse/Browse.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -10,12 +11,19 @@
 
 #include "image/ShowImage.h"
 #include "rtl/Errors.h"
+#include "rtl/Folder.h"
 
 std::unique_ptr<ImageNameList> ImageNames;
 ImageIndex CurrentIndex = 0;
 std::string CurrentName;
 
 namespace {
+// Set by F5 when the image on screen is no longer listed: the position then
+// stands between two names, just before the one at CurrentIndex, where the
+// name of that image (goneName) would be listed.
+bool betweenNames = false;
+std::string goneName;
+
 ImageNameList::KeyFunction KeyOf(BrowsePlatform& platform) {
   return [&platform](const std::string& name) { return platform.SortKey(name); };
 }
@@ -25,24 +33,13 @@ ImageNameList& Names() {
   return *ImageNames;
 }
 
-// The listing of the image's folder that start-up makes beside the window:
-// in a large folder it takes far longer than the window and its image.
-struct StartListing {
-  ImageNameList names;
-  std::ptrdiff_t position = -1;  // of CurrentName
-  std::exception_ptr error;
-};
-// Shared with the thread that makes it, which may outlive the GUI thread's
-// hold on it when the program ends first.
-std::shared_ptr<StartListing> pendingListing;
-std::function<void()> waitForListing;
-
 void RefillImageNames(BrowsePlatform& platform, const std::string& pattern) {
   Names().Clear();
   FillImageNames(platform, pattern);
 }
 
 void LookUpCurrentName(BrowsePlatform& platform) {
+  betweenNames = false;
   const std::ptrdiff_t position = Names().Find(CurrentName, KeyOf(platform));
   CurrentIndex = position < 0 ? NotListed : static_cast<ImageIndex>(position);
 }
@@ -76,7 +73,23 @@ bool IsSeparator(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return byte >= 1 && byte <= ' ';
 }
+
+// Whether a file name matches "*.d64", in any letter case.
+bool IsImageName(std::string_view path) {
+  const std::size_t last = path.find_last_of("\\/");
+  const std::string_view name = last == std::string_view::npos ? path : path.substr(last + 1);
+  if (name.size() < 4) return false;
+  std::string extension(name.substr(name.size() - 4));
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return extension == ".d64";
+}
 }  // namespace
+
+bool BrowsePlatform::ResolvePath(std::string& path) {
+  if (IsRelative(path) && path.find('\\') != std::string::npos) path = JoinPath(CurrentDirectory(), path);
+  return false;
+}
 
 std::vector<std::string> SplitCommandLine(std::string_view raw) {
   // The text ends at its first zero byte, as a C string would.
@@ -109,76 +122,197 @@ std::vector<std::string> SplitCommandLine(std::string_view raw) {
 }
 
 namespace {
-// The names of the current directory that match the pattern, each with its
-// sort key, sorted. In a large folder both the listing and the keys take
-// long: where the platform has a thread to spare, each batch of names gets
-// its keys and is sorted on it while the next batch is listed. A folder
-// listed in one batch starts no thread.
-ImageNameList::Listing ListWithKeys(BrowsePlatform& platform, const std::string& pattern) {
-  ImageNameList::Listing listing;
-  const ImageNameList::AppendKeyFunction appendKey = [&platform](const std::string& name, std::string& keys) {
-    platform.AppendSortKey(name, keys);
-  };
-  std::mutex mutex;
-  std::condition_variable arrived;
-  std::deque<std::vector<std::string>> batches;
-  bool listed = false;
-  std::exception_ptr keyError;
-  const auto makeKeys = [&] {
+// The keys of a folder's names, made batch by batch as the folder is listed.
+// The first batch waits here; from the second one on, the keys are made on a
+// thread of their own (where the platform has one) while the listing goes
+// on, the batches passing to it through a queue with one lock. A folder
+// listed in one batch starts no thread. The thread is this object's: it
+// ends, and is waited for, before the object goes, however the listing ends.
+class ListingKeys {
+ public:
+  explicit ListingKeys(BrowsePlatform& platform)
+      : platform_(platform),
+        appendKey_([&platform](const std::string& name, std::string& keys) { platform.AppendSortKey(name, keys); }) {}
+  ListingKeys(const ListingKeys&) = delete;
+  ListingKeys& operator=(const ListingKeys&) = delete;
+  // A listing that ended early (an error, or stopped): the batches not yet
+  // taken are dropped, and the thread ends after the one it is at.
+  ~ListingKeys() {
+    if (!waitForThread_) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      batches_.clear();
+    }
+    EndThread();
+  }
+
+  // The next batch of the listing, from the thread that lists.
+  void Add(std::vector<std::string>&& batch) {
+    if (!asked_ && !batches_.empty()) {
+      asked_ = true;
+      waitForThread_ = platform_.RunBeside([this] { MakeKeys(); });
+    }
+    if (asked_ && !waitForThread_) {  // no thread: the keys here, in the listing's order
+      for (std::vector<std::string>& waiting : batches_) listing_.AddBatch(std::move(waiting), appendKey_);
+      batches_.clear();
+      listing_.AddBatch(std::move(batch), appendKey_);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      batches_.push_back(std::move(batch));
+    }
+    arrived_.notify_one();
+  }
+
+  // Once the listing has ended: every name with its key, in key order.
+  ImageNameList::Listing Finish() {
+    EndThread();
+    if (keyError_) std::rethrow_exception(keyError_);
+    // The one batch, or what no thread took.
+    for (std::vector<std::string>& batch : batches_) listing_.AddBatch(std::move(batch), appendKey_);
+    batches_.clear();
+    listing_.Finish();
+    return std::move(listing_);
+  }
+
+ private:
+  // The key thread's loop: until the listing has ended and no batch is left.
+  void MakeKeys() {
     try {
       for (;;) {
-        std::unique_lock<std::mutex> lock(mutex);
-        arrived.wait(lock, [&] { return listed || !batches.empty(); });
-        if (batches.empty()) break;
-        std::vector<std::string> batch = std::move(batches.front());
-        batches.pop_front();
+        std::unique_lock<std::mutex> lock(mutex_);
+        arrived_.wait(lock, [this] { return listed_ || !batches_.empty(); });
+        if (batches_.empty()) break;
+        std::vector<std::string> batch = std::move(batches_.front());
+        batches_.pop_front();
         lock.unlock();
-        listing.AddBatch(std::move(batch), appendKey);
+        listing_.AddBatch(std::move(batch), appendKey_);
       }
-      listing.Finish();
+      listing_.Finish();
     } catch (...) {
-      keyError = std::current_exception();
+      keyError_ = std::current_exception();
     }
-  };
-
-  std::function<void()> waitForKeys;
-  bool asked = false;  // for the thread, once a second batch comes
-  const auto endListing = [&] {
-    if (!waitForKeys) return;
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      listed = true;
-    }
-    arrived.notify_one();
-    waitForKeys();
-  };
-  try {
-    platform.FindFilesInBatches(pattern, [&](std::vector<std::string>&& batch) {
-      if (!asked && !batches.empty()) {
-        asked = true;
-        waitForKeys = platform.RunBeside(makeKeys);
-      }
-      if (asked && !waitForKeys) {  // no thread: the keys here, in the listing's order
-        for (std::vector<std::string>& waiting : batches) listing.AddBatch(std::move(waiting), appendKey);
-        batches.clear();
-        listing.AddBatch(std::move(batch), appendKey);
-        return;
-      }
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        batches.push_back(std::move(batch));
-      }
-      arrived.notify_one();
-    });
-  } catch (...) {
-    endListing();
-    throw;
   }
-  endListing();
-  if (keyError) std::rethrow_exception(keyError);
-  for (std::vector<std::string>& batch : batches) listing.AddBatch(std::move(batch), appendKey);  // the one batch, or what no thread took
-  return listing;
+
+  void EndThread() {
+    if (!waitForThread_) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      listed_ = true;
+    }
+    arrived_.notify_one();
+    const std::function<void()> wait = std::move(waitForThread_);
+    waitForThread_ = nullptr;
+    wait();
+  }
+
+  BrowsePlatform& platform_;
+  const ImageNameList::AppendKeyFunction appendKey_;
+  bool asked_ = false;                  // for the thread, once a second batch came
+  std::function<void()> waitForThread_;  // while the key thread runs
+  // Shared with the key thread: the queue under the lock, the rest the
+  // thread's alone until it has been waited for.
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::deque<std::vector<std::string>> batches_;
+  bool listed_ = false;
+  ImageNameList::Listing listing_;
+  std::exception_ptr keyError_;
+};
+
+// What a listing of the current directory gives when it is stopped early.
+struct ListingStopped {};
+
+// The names of the current directory that match the pattern, each with its
+// sort key, sorted. `stop`, when given, is asked before each batch of names
+// is taken; when it says so, the listing ends with ListingStopped.
+ImageNameList::Listing ListWithKeys(BrowsePlatform& platform, const std::string& pattern,
+                                    const std::function<bool()>& stop = {}) {
+  ListingKeys keys(platform);
+  platform.FindFilesInBatches(pattern, [&](std::vector<std::string>&& batch) {
+    if (stop && stop()) throw ListingStopped{};
+    keys.Add(std::move(batch));
+  });
+  return keys.Finish();
 }
+
+// The listing of the image's folder that start-up makes beside the window:
+// in a large folder it takes far longer than the window and its image. The
+// job holds all it works on, and its thread is its own: ending the job
+// stops the listing at its next batch and waits for the thread, so the
+// thread never outlives the job, nor the platform, which ends the job
+// before it goes (EndStartListing). Its result passes to the GUI thread in
+// one place, FinishStartListing.
+class StartListing {
+ public:
+  StartListing(BrowsePlatform& platform, std::string name) : platform_(platform), name_(std::move(name)) {}
+  StartListing(const StartListing&) = delete;
+  StartListing& operator=(const StartListing&) = delete;
+  ~StartListing() {
+    stop_ = true;
+    Wait();
+  }
+
+  // On a thread beside the calling one, or here when there is none; true
+  // for the thread.
+  bool Start() {
+    waitForThread_ = platform_.RunBeside([this] { Run(); });
+    if (waitForThread_) return true;
+    Run();
+    return false;
+  }
+
+  // Waits for the listing, and puts its result in place: ImageNames and
+  // CurrentIndex are then those of the image's folder; a failed listing
+  // leaves the list empty and raises its error.
+  void PutInPlace() {
+    Wait();
+    if (error_) {
+      CurrentIndex = NotListed;
+      std::rethrow_exception(error_);
+    }
+    Names() = std::move(names_);
+    CurrentIndex = position_ < 0 ? NotListed : static_cast<ImageIndex>(position_);
+  }
+
+ private:
+  // The thread's work: all it writes is this job's own, read by the GUI
+  // thread only after Wait.
+  void Run() {
+    try {
+      names_.AddListing(ListWithKeys(platform_, ImagePattern, [this] { return stop_.load(); }));
+      position_ = names_.Find(name_, KeyOf(platform_));
+    } catch (const ListingStopped&) {
+    } catch (...) {
+      error_ = std::current_exception();
+    }
+  }
+
+  void Wait() {
+    if (!waitForThread_) return;
+    const std::function<void()> wait = std::move(waitForThread_);
+    waitForThread_ = nullptr;
+    wait();
+  }
+
+  BrowsePlatform& platform_;
+  const std::string name_;  // the shown image, looked up once the folder is listed
+  std::atomic<bool> stop_{false};
+  std::function<void()> waitForThread_;
+  ImageNameList names_;
+  std::ptrdiff_t position_ = -1;
+  std::exception_ptr error_;
+};
+
+// The start's listing while it has not been put in place. Should the
+// program end first, the job is left to the end of the process, which ends
+// its thread: waiting for a listing no one will see could hold the exit up
+// (in a slow network folder, say).
+struct PendingListing {
+  std::unique_ptr<StartListing> job;
+  ~PendingListing() { static_cast<void>(job.release()); }
+} startListing;
 }  // namespace
 
 void FillImageNames(BrowsePlatform& platform, const std::string& pattern) {
@@ -187,22 +321,26 @@ void FillImageNames(BrowsePlatform& platform, const std::string& pattern) {
 
 namespace {
 struct CommandLineImage {
-  std::string path;  // as ShowImage opens it
-  std::string name;  // as it is looked for in the list
+  std::string path;   // as ShowImage opens it
+  std::string label;  // the label's text is made from: the path with the space the joining added
+  std::string name;   // as it is looked for in the list
 };
 
 // Takes the image path from the parameters (there is one) and goes to the
 // image's folder; raises EInOutError when that fails.
 CommandLineImage EnterImageFolder(BrowsePlatform& platform, const std::vector<std::string>& params) {
   // The shell may pass a path with spaces as several parameters; joining
-  // them with single spaces rebuilds it, with one space more at the end.
-  std::string commandPath;
-  for (std::size_t i = 1; i < params.size(); ++i) commandPath += params[i] + ' ';
-  // A relative path with a folder in it names a place from the start folder;
-  // opened after the change into its folder it would be taken from there a
-  // second time. A bare name is opened before anything moves.
-  if (IsRelative(commandPath) && commandPath.find('\\') != std::string::npos)
-    commandPath = JoinPath(platform.CurrentDirectory(), commandPath);
+  // them with single spaces rebuilds it, with one space more at the end,
+  // which is no part of the name.
+  std::string path;
+  for (std::size_t i = 1; i < params.size(); ++i) path += params[i] + ' ';
+  path.pop_back();
+  // Resolved before anything moves: a relative path names a place from the
+  // start folder, and every form of a path (forward slashes, a drive's
+  // current directory, short names) comes to the one that the folder's
+  // listing holds.
+  const bool found = platform.ResolvePath(path);
+  const std::string commandPath = path + ' ';
   const std::size_t length = commandPath.size();
 
   // The extension is the one that ends the path: a folder's name may hold
@@ -216,7 +354,7 @@ CommandLineImage EnterImageFolder(BrowsePlatform& platform, const std::vector<st
   std::string folder;
   bool changeFolder = true;
   std::string name;
-  if (slash != std::string::npos) {
+  if (slash != std::string::npos && !found) {
     // n is the distance from the backslash to the extension's dot. The cuts
     // count from the end of the text: they take the folder and the name right
     // when the path is all the command line holds and ends in the extension.
@@ -224,41 +362,37 @@ CommandLineImage EnterImageFolder(BrowsePlatform& platform, const std::vector<st
     folder = commandPath.substr(0, length - (n + 5));
     name = commandPath.substr(length - (n + 4), n + 3);
   } else {
-    // No extension, or none after a backslash: the whole text (without the
-    // added space) is the image path, split at its last backslash if any.
-    const std::string imagePath = commandPath.substr(0, length - 1);
-    const std::size_t last = imagePath.rfind('\\');
+    // An image that is there (its name may go on after the extension, as in
+    // "a.d64."), or a path without an extension after a backslash: the path
+    // is split at its last backslash, if any.
+    const std::size_t last = path.rfind('\\');
     if (last == std::string::npos) {
       changeFolder = false;
-      name = imagePath;
+      name = path;
     } else {
-      folder = imagePath.substr(0, last);
-      name = imagePath.substr(last + 1);
+      folder = path.substr(0, last);
+      name = path.substr(last + 1);
     }
   }
 
   if (changeFolder) platform.ChangeDirectory(FolderText(folder));
-  return {commandPath, name};
+  return {path, commandPath, name};
 }
 }  // namespace
 
 
 void FormShow(BrowsePlatform& platform, const std::vector<std::string>& params) {
-  if (pendingListing) {  // a start before this one: its listing is of no use now
-    try {
-      FinishStartListing();
-    } catch (...) {
-    }
-  }
+  startListing.job.reset();  // a start before this one: its listing is of no use now
   ImageNames = std::make_unique<ImageNameList>();
   CurrentIndex = 0;
+  betweenNames = false;
 
   // The start folder's list is seen only where nothing replaces it: when no
   // image is given (Open starts from it), or when the way into the image's
   // folder fails. Only then is it listed, so that a start lists one folder,
   // once, however large it is.
   if (params.size() < 2 || params[1].empty()) {
-    FillImageNames(platform, "*.d64");
+    FillImageNames(platform, ImagePattern);
     BitBtn2Click(platform);
     return;
   }
@@ -266,42 +400,22 @@ void FormShow(BrowsePlatform& platform, const std::vector<std::string>& params) 
   try {
     image = EnterImageFolder(platform, params);
   } catch (...) {
-    FillImageNames(platform, "*.d64");
+    FillImageNames(platform, ImagePattern);
     throw;
   }
   CurrentName = image.name;
-  auto listing = std::make_shared<StartListing>();
-  pendingListing = listing;
-  const auto listFolder = [listing, &platform, name = image.name] {
-    try {
-      listing->names.AddListing(ListWithKeys(platform, "*.d64"));
-      listing->position = listing->names.Find(name, KeyOf(platform));
-    } catch (...) {
-      listing->error = std::current_exception();
-    }
-  };
-  waitForListing = platform.RunBeside(listFolder);
-  if (!waitForListing) {
-    listFolder();
-    FinishStartListing();
-  }
-  ShowImage(platform.Surface(), image.path);
+  startListing.job = std::make_unique<StartListing>(platform, image.name);
+  if (!startListing.job->Start()) FinishStartListing();  // listed already
+  ShowImage(platform.Surface(), image.path, image.label);
 }
 
 void FinishStartListing() {
-  if (!pendingListing) return;
-  const std::shared_ptr<StartListing> listing = std::move(pendingListing);
-  const std::function<void()> wait = std::move(waitForListing);
-  pendingListing.reset();
-  waitForListing = nullptr;
-  if (wait) wait();
-  if (listing->error) {
-    CurrentIndex = NotListed;  // the list stays empty
-    std::rethrow_exception(listing->error);
-  }
-  Names() = std::move(listing->names);
-  CurrentIndex = listing->position < 0 ? NotListed : static_cast<ImageIndex>(listing->position);
+  if (!startListing.job) return;
+  const std::unique_ptr<StartListing> listing = std::move(startListing.job);
+  listing->PutInPlace();
 }
+
+void EndStartListing() { startListing.job.reset(); }
 
 namespace {
 // What the Open command does with the chosen file's full path.
@@ -311,7 +425,7 @@ void OpenChosenImage(BrowsePlatform& platform, const std::string& chosen) {
   const std::size_t last = chosen.rfind('\\');
   if (last != std::string::npos) platform.ChangeDirectory(FolderText(chosen.substr(0, last)));
 
-  RefillImageNames(platform, "*.D64");
+  RefillImageNames(platform, ImagePattern);
   CurrentName = last == std::string::npos ? chosen : chosen.substr(last + 1);
   LookUpCurrentName(platform);
   ShowImage(platform.Surface(), CurrentName);
@@ -328,6 +442,15 @@ void BitBtn2Click(BrowsePlatform& platform) {
 
 void BitBtn1Click(BrowsePlatform& platform) {
   FinishStartListing();
+  if (betweenNames) {  // the image on screen went away: on to the name after its place
+    if (CurrentIndex < Names().Count()) {
+      betweenNames = false;
+      ShowImage(platform.Surface(), Names().Name(CurrentIndex));
+    } else {
+      platform.ShowNotice(LastImageNotice);
+    }
+    return;
+  }
   // Compared as signed values wide enough for every count and for NotListed,
   // so an empty list or an unlisted image gives the notice, never a wrap.
   const auto last = static_cast<std::int64_t>(Names().Count()) - 1;
@@ -342,6 +465,16 @@ void BitBtn1Click(BrowsePlatform& platform) {
 void BitBtn3Click(BrowsePlatform& platform) {
   FinishStartListing();
   const std::size_t count = Names().Count();
+  if (betweenNames) {  // the image on screen went away: back to the name before its place
+    if (CurrentIndex > 0) {
+      betweenNames = false;
+      --CurrentIndex;
+      ShowImage(platform.Surface(), Names().Name(CurrentIndex));
+    } else {
+      platform.ShowNotice(FirstImageNotice);
+    }
+    return;
+  }
   if (CurrentIndex >= count) {
     // The shown image is not in the list (or the list is empty): step back
     // into the list from its end.
@@ -362,6 +495,12 @@ void BitBtn3Click(BrowsePlatform& platform) {
 void OpenDroppedFile(BrowsePlatform& platform, const std::string& path) {
   FinishStartListing();
   if (!platform.IsFolder(path)) {
+    // Only an image opens: anything else would be read as one, and its
+    // folder would take the place of the shown image's.
+    if (!IsImageName(path)) {
+      platform.ShowNotice(NotAnImageNotice);
+      return;
+    }
     OpenChosenImage(platform, path);
     return;
   }
@@ -370,7 +509,7 @@ void OpenDroppedFile(BrowsePlatform& platform, const std::string& path) {
   const std::string before = platform.CurrentDirectory();
   platform.ChangeDirectory(FolderText(path));
   ImageNameList names;
-  names.AddListing(ListWithKeys(platform, "*.D64"));
+  names.AddListing(ListWithKeys(platform, ImagePattern));
   std::size_t first = 0;
   while (first < names.Count() && platform.IsFolder(names.Name(first))) ++first;
   if (first == names.Count()) {
@@ -380,22 +519,31 @@ void OpenDroppedFile(BrowsePlatform& platform, const std::string& path) {
   Names() = std::move(names);
   CurrentName = Names().Name(first);
   CurrentIndex = static_cast<ImageIndex>(first);
+  betweenNames = false;
   ShowImage(platform.Surface(), CurrentName);
 }
 
 void RefreshImageNames(BrowsePlatform& platform) {
   FinishStartListing();
-  // The shown image is the one at the position, or, when that lies beyond
-  // the list, the one opened by name. Before any image was shown (the first
-  // dialog cancelled) there is none, and the position stays.
-  const std::string shown = CurrentIndex < Names().Count() ? Names().Name(CurrentIndex) : CurrentName;
+  // The image on screen is the one at the position, or the one that went
+  // away at an earlier F5, or, when the position lies beyond the list, the
+  // one opened by name. Before any image was shown (the first dialog
+  // cancelled) there is none, and the position stays.
+  const bool listed = betweenNames || CurrentIndex < Names().Count();
+  const std::string shown = betweenNames ? goneName : CurrentIndex < Names().Count() ? Names().Name(CurrentIndex) : CurrentName;
   // Listed before the list is replaced: a folder that can no longer be
   // listed (removed, or on a drive that is gone) raises its error and
   // leaves the list and the position as they were.
   ImageNameList names;
-  names.AddListing(ListWithKeys(platform, "*.D64"));
+  names.AddListing(ListWithKeys(platform, ImagePattern));
   Names() = std::move(names);
   if (shown.empty()) return;
   const std::ptrdiff_t position = Names().Find(shown, KeyOf(platform));
-  CurrentIndex = position < 0 ? NotListed : static_cast<ImageIndex>(position);
+  betweenNames = position < 0 && listed;
+  if (betweenNames) {
+    goneName = shown;
+    CurrentIndex = static_cast<ImageIndex>(Names().Place(shown, KeyOf(platform)));
+  } else {
+    CurrentIndex = position < 0 ? NotListed : static_cast<ImageIndex>(position);
+  }
 }

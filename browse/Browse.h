@@ -18,8 +18,10 @@ class BrowsePlatform {
   virtual ~BrowsePlatform() = default;
   virtual ViewerSurface& Surface() = 0;
   // Names (no folder) of every entry of the current directory matching the
-  // pattern, ignoring case, whatever its attributes (folders too).
-  virtual std::vector<std::string> FindFiles(const std::string& pattern) = 0;
+  // pattern, ignoring case, whatever its attributes (folders too), handed to
+  // `each` a batch at a time while the listing goes on.
+  virtual void FindFilesInBatches(const std::string& pattern,
+                                  const std::function<void(std::vector<std::string>&&)>& each) = 0;
   // Raises EInOutError on failure.
   virtual void ChangeDirectory(const std::string& dir) = 0;
   // The current directory's full path; raises EInOutError on failure.
@@ -35,12 +37,13 @@ class BrowsePlatform {
   virtual void ShowNotice(const std::string& text) = 0;
   // Whether a path (or a name in the current directory) is a folder.
   virtual bool IsFolder(const std::string& /*path*/) { return false; }
-  // The names FindFiles gives, handed to `each` a batch at a time while the
-  // listing goes on. By default all in one batch.
-  virtual void FindFilesInBatches(const std::string& pattern,
-                                  const std::function<void(std::vector<std::string>&&)>& each) {
-    each(FindFiles(pattern));
-  }
+  // An image path from the command line as the system finds it: a full path
+  // with backslashes between its parts, short (8.3) names made long. A name
+  // that exists exactly as written keeps its trailing dots and spaces. Gives
+  // whether something exists there. By default a relative path with a
+  // folder in it is only put after the current directory, and nothing is
+  // known to exist.
+  virtual bool ResolvePath(std::string& path);
   // Starts `work` on a thread of its own, beside the calling one, and returns
   // what waits for it to end; gives nothing, and runs nothing, when there is
   // no such thread (the default). FindFilesInBatches and SortKey may then be
@@ -72,6 +75,9 @@ void FormShow(BrowsePlatform& platform, const std::vector<std::string>& params);
 // Waits for the listing that start-up left running, if any, and puts it in
 // place: ImageNames and CurrentIndex are then those of the image's folder.
 void FinishStartListing();
+// Stops that listing, if any, at its next batch and waits for it; nothing is
+// put in place. A platform that may have started it calls this before it goes.
+void EndStartListing();
 void BitBtn2Click(BrowsePlatform& platform);  // Open
 void BitBtn1Click(BrowsePlatform& platform);  // Next
 void BitBtn3Click(BrowsePlatform& platform);  // Back
@@ -79,13 +85,19 @@ void BitBtn3Click(BrowsePlatform& platform);  // Back
 // A file dropped on the window opens as if it had been chosen in the
 // open-file dialog (path is its full path). A dropped folder opens its first
 // image in name order (the first listed name that is no folder); one without
-// images changes nothing but raises EInOutError (file not found).
+// images changes nothing but raises EInOutError (file not found). Anything
+// else (a name that does not end in ".d64", whatever its case) changes
+// nothing and gives NotAnImageNotice.
 void OpenDroppedFile(BrowsePlatform& platform, const std::string& path);
-// F5: the current folder is listed again, as Open lists it, and the shown
-// image looked up in it again; nothing is read and nothing on screen changes.
-// A folder that cannot be listed raises EInOutError and changes nothing.
+// F5: the current folder is listed again, as Open lists it, and the image on
+// screen looked up in it again; nothing is read and nothing on screen
+// changes. When that image is no longer listed (deleted, renamed), the
+// position stands where its name would be: Next goes on to the name after
+// it, Back to the one before. A folder that cannot be listed raises
+// EInOutError and changes nothing.
 void RefreshImageNames(BrowsePlatform& platform);
 
 // The trailing space belongs to the notice users of the original program know: kept on purpose.
 inline constexpr const char* LastImageNotice = "This is last .d64 file! ";
 inline constexpr const char* FirstImageNotice = "This is first .d64 file!";
+inline constexpr const char* NotAnImageNotice = "Only a .d64 file or a folder can be opened here.";

@@ -13,16 +13,14 @@ if(NOT PROJECT_VERSION STREQUAL "${sk_major}.${sk_minor}")
     "SK_VERSION_MAJOR.SK_VERSION_MINOR (${sk_major}.${sk_minor})")
 endif()
 
-# The licences of what the static link puts into the programs: the MinGW-w64
-# runtime, headers and import libraries (winpthreads among them), and libgcc
-# and libstdc++ under the GCC Runtime Library Exception, which refers to the
-# GPL version 3. Debian's copies by default.
-set(SK_LICENSE_MINGW /usr/share/doc/mingw-w64-i686-dev/copyright CACHE FILEPATH
-  "Licence of the MinGW-w64 runtime that is linked in")
-set(SK_LICENSE_GCC /usr/share/doc/gcc-mingw-w64-base/copyright CACHE FILEPATH
-  "Licence of libgcc and libstdc++ with the GCC Runtime Library Exception")
-set(SK_LICENSE_GPL3 /usr/share/common-licenses/GPL-3 CACHE FILEPATH
-  "Text of the GNU GPL version 3")
+# The licences of what the static link puts into the programs, as plain
+# texts kept in release/licenses: the mingw-w64 runtime's (its C runtime and
+# winpthreads), and libgcc's and libstdc++'s, the GCC Runtime Library
+# Exception with the GPL version 3 it refers to. They were taken from the
+# texts that Debian 12's packages of that toolchain install
+# (mingw-w64-i686-dev, gcc-mingw-w64-base, and /usr/share/common-licenses/GPL-3);
+# a new toolchain needs them looked at again.
+set(sk_licenses ${CMAKE_SOURCE_DIR}/release/licenses)
 
 find_package(Python3 COMPONENTS Interpreter)
 set(sk_zip ${CMAKE_BINARY_DIR}/Sektorskop-${PROJECT_VERSION}-win32.zip)
@@ -46,9 +44,9 @@ else()
       --file sektorskop-list.exe=$<TARGET_FILE:sektorskop-list>
       --text README.txt=${CMAKE_SOURCE_DIR}/release/README.txt
       --text LICENSE.txt=${CMAKE_SOURCE_DIR}/LICENSE
-      --text licenses/mingw-w64.txt=${SK_LICENSE_MINGW}
-      --text licenses/gcc-runtime.txt=${SK_LICENSE_GCC}
-      --text licenses/GPL-3.txt=${SK_LICENSE_GPL3}
+      --text licenses/mingw-w64.txt=${sk_licenses}/mingw-w64.txt
+      --text licenses/gcc-runtime.txt=${sk_licenses}/gcc-runtime.txt
+      --text licenses/GPL-3.txt=${sk_licenses}/GPL-3.txt
     DEPENDS ${CMAKE_SOURCE_DIR}/scripts/pack-release.py
     COMMENT "Packing ${sk_zip}"
     VERBATIM)

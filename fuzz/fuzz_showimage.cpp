@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary bytes handed to ShowImage as an image file,
-// and the console lister's JSON line for them, which must be valid UTF-8
-// and valid JSON in every text form.
+// the C64's listing of the disk it shows, and the console lister's JSON
+// line for them, which must be valid UTF-8 and valid JSON in every text
+// form.
 //
 // Byte 0 chooses the layout: with bit 0 set the rest is the whole file;
 // otherwise the rest is placed at track 18 behind 91392 zero bytes, so the
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "image/C64Listing.h"
 #include "image/ShowImage.h"
 #include "rtl/Errors.h"
 #include "tools/ImageRecord.h"
@@ -35,6 +37,18 @@ class NullSurface : public ViewerSurface {
     if (text.size() != 26) std::abort();
   }
   void SetLabel(const std::string&) override {}
+  // The C64's listing of the disk in both sets: a line per entry between
+  // the header and the free line, and no control character in its text.
+  void ShowDisk(const Disk& disk) override {
+    if (static_cast<int>(disk.entries.size()) != lines) std::abort();
+    for (CharSet set : {CharSet::UpperGraphics, CharSet::LowerUpper}) {
+      const std::vector<C64Line> listing = C64Listing(disk, set);
+      if (listing.size() != disk.entries.size() + 2) std::abort();
+      for (const C64Line& line : listing)
+        for (const C64Cell& cell : line)
+          if (cell.text < 0x20 || (cell.text >= 0x7F && cell.text < 0xA0)) std::abort();
+    }
+  }
   int lines = 0;
 };
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "rtl/Unicode.h"
+
 // The character of one byte:
 // - 0x00 a space, as the window shows it;
 // - 0x01-0x1F the control pictures U+2401-U+241F, 0x7F U+2421;
@@ -24,36 +26,6 @@ char32_t Cp1250Char(std::uint8_t byte);
 std::string Cp1250ToUtf8(std::string_view bytes);
 // The same, appended to `out` (no allocation once `out` has grown).
 void AppendCp1250AsUtf8(std::string& out, std::string_view bytes);
-
-// One character's UTF-8 form: up to four bytes.
-struct Utf8Char {
-  char bytes[4];
-  std::uint8_t size;
-};
-
-constexpr Utf8Char EncodeUtf8(char32_t c) {
-  Utf8Char u{};
-  if (c < 0x80) {
-    u.bytes[0] = static_cast<char>(c);
-    u.size = 1;
-  } else if (c < 0x800) {
-    u.bytes[0] = static_cast<char>(0xC0 | c >> 6);
-    u.bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
-    u.size = 2;
-  } else if (c < 0x10000) {
-    u.bytes[0] = static_cast<char>(0xE0 | c >> 12);
-    u.bytes[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    u.bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
-    u.size = 3;
-  } else {
-    u.bytes[0] = static_cast<char>(0xF0 | c >> 18);
-    u.bytes[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    u.bytes[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    u.bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
-    u.size = 4;
-  }
-  return u;
-}
 
 // The UTF-8 form of each of the 256 bytes under some mapping, looked up per
 // byte: converting a name copies a few bytes per character.

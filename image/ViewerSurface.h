@@ -1,7 +1,9 @@
-// The four operations through which the viewer logic changes the main window.
+// The operations through which the viewer logic changes the main window.
 #pragma once
 
 #include <string>
+
+struct Disk;
 
 class ViewerSurface {
  public:
@@ -10,4 +12,13 @@ class ViewerSurface {
   virtual void AppendLine(const std::string& line) = 0;   // adds a line at the end of the list
   virtual void SetCaption(const std::string& text) = 0;   // the main window's caption
   virtual void SetLabel(const std::string& text) = 0;     // the name label under the list
+
+  // The disk behind the lines, for a surface that shows more than the lines
+  // (the C64 view, the lister's JSON). ShowImage calls it once per image,
+  // after the last AppendLine: when the walk of the directory has ended, or,
+  // when a read fails part-way through the directory, with what was read,
+  // just before the failure is raised. It is not called when the image
+  // fails to open or ends before its header. The disk lives only for the
+  // call: a surface copies what it keeps. Nothing by default.
+  virtual void ShowDisk(const Disk& disk) { static_cast<void>(disk); }
 };

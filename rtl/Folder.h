@@ -23,6 +23,10 @@ void FindFilesInBatches(const std::string& pattern, std::size_t batch, const Nam
 // on costs nothing, small enough that its keys are made while the listing goes on.
 inline constexpr std::size_t NamesPerBatch = 2048;
 
+// The names of disk images, for every listing and the open-file dialog. The
+// match ignores case: it finds .D64 files as well.
+inline constexpr const char* ImagePattern = "*.d64";
+
 // A key whose byte order (as unsigned bytes) is the user locale's order of
 // names without regard to case; names that differ only in case have equal
 // keys, and other names never do. On Windows this is the locale's sort key

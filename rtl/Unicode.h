@@ -7,8 +7,40 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+// One character's UTF-8 form, up to four bytes (a surrogate gives its own
+// three, as WTF-8 writes it). The one encoder of the program.
+struct Utf8Char {
+  char bytes[4];
+  std::uint8_t size;
+};
+
+constexpr Utf8Char EncodeUtf8(char32_t c) {
+  Utf8Char u{};
+  if (c < 0x80) {
+    u.bytes[0] = static_cast<char>(c);
+    u.size = 1;
+  } else if (c < 0x800) {
+    u.bytes[0] = static_cast<char>(0xC0 | c >> 6);
+    u.bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+    u.size = 2;
+  } else if (c < 0x10000) {
+    u.bytes[0] = static_cast<char>(0xE0 | c >> 12);
+    u.bytes[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    u.bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+    u.size = 3;
+  } else {
+    u.bytes[0] = static_cast<char>(0xF0 | c >> 18);
+    u.bytes[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    u.bytes[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    u.bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
+    u.size = 4;
+  }
+  return u;
+}
 
 // UTF-16 (or any 16-bit units) to WTF-8. A surrogate pair becomes one
 // four-byte sequence; a lone surrogate its own three bytes.

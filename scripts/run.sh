@@ -10,10 +10,12 @@ cd "$root"
 
 bash scripts/setup.sh
 # The same build folder and settings as the test command.
-cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release -DSK_WERROR=ON >/dev/null
 cmake --build build/win -j"$(nproc)" --target Sektorskop
-exe=$(find "$root/build/win" -name Sektorskop.exe -type f -not -path '*/wineprefix/*' | head -n 1)
-[ -n "$exe" ] || { echo "run: Sektorskop.exe was not built" >&2; exit 1; }
+# The program this build made, where the build says it put it (the folder
+# holds other copies, such as the release test's).
+exe=$(cat "$root/build/win/viewer-path.txt" 2>/dev/null || true)
+[ -f "$exe" ] || { echo "run: Sektorskop.exe was not built" >&2; exit 1; }
 
 bash scripts/make-samples.sh build/samples
 export SK_BUILD_DIR=$root/build/win

@@ -5,26 +5,28 @@
 #      browsing tests under ThreadSanitizer;
 #   2. the Windows build (MinGW-w64, 32-bit, static): unit tests under Wine,
 #      then the end-to-end tests of Sektorskop.exe under Xvfb and Wine.
+# Every build treats warnings as errors. With CI=true (as CI runs it) a
+# missing corpus of real images fails its tests instead of skipping them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
 
 echo "== native build (sanitizers) =="
-cmake -S . -B build/native -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build/native -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSK_WERROR=ON >/dev/null
 cmake --build build/native -j"$jobs"
 ctest --test-dir build/native --output-on-failure -j"$jobs"
 
 echo "== browsing logic under ThreadSanitizer =="
 # Start-up lists the image's folder on threads of its own: the browsing tests
 # drive that with real threads.
-cmake -S . -B build/tsan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSK_SANITIZE=OFF \
+cmake -S . -B build/tsan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSK_SANITIZE=OFF -DSK_WERROR=ON \
   -DSK_FUZZ=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
 cmake --build build/tsan -j"$jobs" --target browse_tests
 TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/browse_tests --gtest_brief=1
 
 echo "== Windows build (Wine) =="
-cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release -DSK_WERROR=ON >/dev/null
 cmake --build build/win -j"$jobs"
 # Window tests share one display and one Wine server: they run one at a time.
 ctest --test-dir build/win --output-on-failure -j"$jobs" -LE gui

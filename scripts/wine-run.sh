@@ -7,6 +7,8 @@
 #                     that need no X server
 #   SK_WINE_DLLOVERRIDES  more of Wine's DLL settings, such as "name=n,b"
 #   SK_WINE_DPI       the screen's resolution of a new prefix (96 by default)
+#   SK_WINE_NO_STAND_IN  "1": a new prefix gets no stand-in for Comic Sans MS,
+#                     as on a system without that face
 set -euo pipefail
 build_dir=${SK_BUILD_DIR:-$PWD}
 # ctest runs tests from inside the build tree: climb to the folder with CMakeCache.txt.
@@ -28,7 +30,9 @@ if [ ! -f "$WINEPREFIX/.sk-ready" ]; then
     # prefix's font folder. Comic Sans MS is not free: a condensed face of
     # about its width stands in.
     cp -n /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
-    DISPLAY= wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Comic Sans MS' /d 'DejaVu Sans Condensed' /f >/dev/null 2>&1 || true
+    if [ "${SK_WINE_NO_STAND_IN:-}" != 1 ]; then
+      DISPLAY= wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Comic Sans MS' /d 'DejaVu Sans Condensed' /f >/dev/null 2>&1 || true
+    fi
     # Wine draws the window frames itself, as Windows does: under a bare X
     # server with no window manager the windows would have none.
     DISPLAY= wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true

@@ -4,6 +4,8 @@
 // folder it then really enters or to a listing of names only.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +29,16 @@ using V = std::vector<std::string>;
 
 const std::string StartFolder = "<start>";
 
+// A path the test's own file calls take as written: on Windows they follow
+// the Win32 rules, which would drop a trailing dot or space.
+fs::path Exact(const fs::path& path) {
+#ifdef _WIN32
+  return L"\\\\?\\" + fs::absolute(path).wstring();
+#else
+  return path;
+#endif
+}
+
 struct FakeFolder {
   fs::path real;                // entered for real when not empty
   std::optional<V> names;       // the listing; without it the real folder is listed
@@ -35,7 +47,11 @@ struct FakeFolder {
 class FakePlatform : public BrowsePlatform {
  public:
   ViewerSurface& Surface() override { return surface; }
-  V FindFiles(const std::string& pattern) override {
+  // The whole listing in one batch.
+  void FindFilesInBatches(const std::string& pattern, const std::function<void(V&&)>& each) override {
+    each(FindFiles(pattern));
+  }
+  virtual V FindFiles(const std::string& pattern) {
     patterns.push_back(pattern);
     listings.push_back(current);
     auto it = folders.find(current);
@@ -59,8 +75,18 @@ class FakePlatform : public BrowsePlatform {
     return true;
   }
   void ShowNotice(const std::string& text) override { notices.push_back(text); }
+  // As the system resolves the paths the table knows; others by default.
+  bool ResolvePath(std::string& path) override {
+    auto it = resolved.find(path);
+    if (it == resolved.end()) return BrowsePlatform::ResolvePath(path);
+    path = it->second;
+    return true;
+  }
+  // The folders the fake knows, and the real ones of the current folder.
+  bool IsFolder(const std::string& path) override { return folders.count(path) || fs::is_directory(path); }
 
   RecordingSurface surface;
+  std::map<std::string, std::string> resolved;  // paths that exist, by the texts that name them
   std::map<std::string, FakeFolder> folders;
   std::string current = StartFolder;
   std::string startText;  // what CurrentDirectory gives for the start folder
@@ -71,10 +97,12 @@ class FakePlatform : public BrowsePlatform {
 };
 
 // Runs the listing that start-up leaves beside the window on a thread of its
-// own, which starts only when someone waits for it: a command that goes on
-// without waiting never sees its result.
+// own. Held, the thread starts only when someone waits for it: a command
+// that goes on without waiting never sees its result. Otherwise it starts
+// at once, as the window's does.
 class ThreadedPlatform : public FakePlatform {
  public:
+  explicit ThreadedPlatform(bool held = true) : open_(!held) {}
   std::function<void()> RunBeside(const std::function<void()>& work) override {
     auto thread = std::make_shared<std::thread>([this, work] {
       std::unique_lock<std::mutex> lock(mutex_);
@@ -82,7 +110,11 @@ class ThreadedPlatform : public FakePlatform {
       lock.unlock();
       work();
     });
-    threads_.push_back(thread);
+    {
+      // The key thread is asked for by the listing's thread.
+      std::lock_guard<std::mutex> lock(mutex_);
+      threads_.push_back(thread);
+    }
     return [this, thread] {
       Open();
       thread->join();
@@ -102,8 +134,12 @@ class ThreadedPlatform : public FakePlatform {
     return FakePlatform::ExecuteOpenDialog(chosenPath);
   }
   ~ThreadedPlatform() override {
+    EndStartListing();
     Open();
-    for (auto& thread : threads_)
+    std::unique_lock<std::mutex> lock(mutex_);
+    const auto threads = threads_;
+    lock.unlock();
+    for (auto& thread : threads)
       if (thread->joinable()) thread->join();
   }
   bool failListing = false;
@@ -118,7 +154,7 @@ class ThreadedPlatform : public FakePlatform {
   }
   std::mutex mutex_;
   std::condition_variable opened_;
-  bool open_ = false;
+  bool open_;
   std::vector<std::shared_ptr<std::thread>> threads_;
 };
 
@@ -230,6 +266,24 @@ TEST_F(BrowseTest, CommandLineStart) {
   fake.folders[Rooted("%\\start\\sub")].names = V{"x.d64"};
   fake.folders[Rooted("%\\my.d64s")].names = V{"b.d64", "a.d64"};
   fake.folders[Rooted("%\\old.d64 disks")].names = V{"Game.D64"};
+  // Names the Win32 path rules would change, each another file; a name
+  // given in another case; a path from the drive's root by a slash.
+  fake.folders[Rooted("%\\dots")].names = V{"a.d64.", "a.d64"};
+  fake.folders[Rooted("%\\spaces")].names = V{"b.d64 ", "b.d64"};
+  fake.folders[Rooted("%\\zork")].names = V{"zork.d64", "a.d64"};
+  fake.folders["/disks"].names = V{"x.d64"};
+  Image(Rooted("%\\dots\\a.d64"), "PLAIN A");
+  Image(Exact(Rooted("%\\dots\\a.d64.")), "DOT");
+  Image(Rooted("%\\spaces\\b.d64"), "PLAIN B");
+  Image(Exact(Rooted("%\\spaces\\b.d64 ")), "SPACE");
+  Image(Rooted("%\\zork\\ZORK.D64"), "ZORK");
+  // What the system makes of other forms of a path.
+  fake.resolved[Rooted("%/disks/Game.D64")] = Rooted("%\\disks\\Game.D64");
+  fake.resolved["Q:Game.D64"] = Rooted("%\\disks\\Game.D64");  // Q:'s current directory is %\disks
+  fake.resolved["GAME~1.D64"] = Rooted("%\\disks\\Game.D64");
+  fake.resolved[Rooted("%\\disks\\Game.D64.")] = Rooted("%\\disks\\Game.D64");  // no file is named so
+  fake.resolved[Rooted("%\\dots\\a.d64.")] = Rooted("%\\dots\\a.d64.");
+  fake.resolved[Rooted("%\\spaces\\b.d64 ")] = Rooted("%\\spaces\\b.d64 ");
   Image(Rooted("%\\start\\..\\up.d64"), "UP");
   Image(Rooted("%\\start\\sub\\x.d64"), "SUB");
   Image(Rooted("%\\my.d64s\\b.d64"), "IN D64S");
@@ -246,6 +300,10 @@ TEST_F(BrowseTest, CommandLineStart) {
       {"%\\start\\sub", {"x.d64"}},
       {"%\\my.d64s", {"a.d64", "b.d64"}},
       {"%\\old.d64 disks", {"Game.D64"}},
+      {"%\\dots", {"a.d64", "a.d64."}},
+      {"%\\spaces", {"b.d64", "b.d64 "}},
+      {"%\\zork", {"a.d64", "zork.d64"}},
+      {"/disks", {"x.d64"}},
   };
 
   const struct {
@@ -287,6 +345,20 @@ TEST_F(BrowseTest, CommandLineStart) {
        "!File not found"},
       {"extension at the very start", ".d64 x", {}, ".d64 x", NotListed, "<start>", "!File not found"},
       {"an empty first parameter (a lone quote) opens the dialog", "\"", {}, "", 0, "<start>", "", 1},
+      // Every form of a path comes to the listed name, as the system resolves it.
+      {"forward slashes", "%/disks/Game.D64", {"%\\disks"}, "Game.D64", 0, "%\\disks", "UPPER"},
+      {"a drive's current directory", "Q:Game.D64", {"%\\disks"}, "Game.D64", 0, "%\\disks", "UPPER"},
+      {"a short name", "GAME~1.D64", {"%\\disks"}, "Game.D64", 0, "%\\disks", "UPPER"},
+      {"a trailing dot the system drops", "%\\disks\\Game.D64.", {"%\\disks"}, "Game.D64", 0, "%\\disks", "UPPER"},
+      {"a name that ends in a dot", "%\\dots\\a.d64.", {"%\\dots"}, "a.d64.", 1, "%\\dots", "DOT"},
+      {"a name that ends in a space: only the joining's space goes", "\"%\\spaces\\b.d64 \"", {"%\\spaces"},
+       "b.d64 ", 1, "%\\spaces", "SPACE"},
+      {"a name in another case than the file's", "%\\zork\\ZORK.D64", {"%\\zork"}, "ZORK.D64", 1, "%\\zork", "ZORK"},
+#ifdef _WIN32
+      {"from the drive's root by a slash", "/disks\\x.d64", {"/disks"}, "x.d64", 0, "/disks", "!Invalid filename"},
+#else
+      {"from the drive's root by a slash", "/disks\\x.d64", {"/disks"}, "x.d64", 0, "/disks", "!File not found"},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -363,7 +435,7 @@ TEST_F(BrowseTest, NextAndBackAfterOpeningTheThirdOfFive) {
   FormShow(fake, {"sk.exe"});
   EXPECT_EQ(fake.changes, (V{Rooted("%\\five")}));
   EXPECT_TRUE(fs::equivalent(fs::current_path(), five));
-  EXPECT_EQ(fake.patterns, (V{"*.d64", "*.D64"}));
+  EXPECT_EQ(fake.patterns, (V{"*.d64", "*.d64"}));
   EXPECT_EQ(fake.listings, (V{StartFolder, Rooted("%\\five")}));
   EXPECT_EQ(Listed(), (V{"a.d64", "B.d64", "c.D64", "d.d64", "e.d64"}));
   EXPECT_EQ(CurrentName, "c.D64");
@@ -421,10 +493,10 @@ TEST_F(BrowseTest, StartListsTheImageFolderBesideTheWindow) {
          p.chosen = Rooted("%\\three\\c.d64");
          BitBtn2Click(p);
        },
-       {"*.d64", "dialog", "*.D64"}, "C", 2},
-      {"F5", [](ThreadedPlatform& p) { RefreshImageNames(p); }, {"*.d64", "*.D64"}, "B", 1},
+       {"*.d64", "dialog", "*.d64"}, "C", 2},
+      {"F5", [](ThreadedPlatform& p) { RefreshImageNames(p); }, {"*.d64", "*.d64"}, "B", 1},
       {"drop", [this](ThreadedPlatform& p) { OpenDroppedFile(p, Rooted("%\\three\\a.d64")); },
-       {"*.d64", "*.D64"}, "A", 0},
+       {"*.d64", "*.d64"}, "A", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -455,6 +527,41 @@ TEST_F(BrowseTest, StartListsTheImageFolderBesideTheWindow) {
   EXPECT_EQ(ShownOn(platform), "B");
 }
 
+// The listing as the window has it: it runs at once, beside the images that
+// are shown, until a command waits for it. A second start ends the first
+// one's listing, finished or not.
+TEST_F(BrowseTest, StartListingRunsFreelyBesideTheShownImages) {
+  V names;
+  char name[32];
+  for (int i = 2999; i >= 0; --i) {
+    std::snprintf(name, sizeof name, "img%04d.d64", i);
+    names.push_back(name);
+  }
+  fake.folders[Rooted("%\\many")].names = names;
+  fake.folders[Rooted("%\\more")].names = names;
+  Image(Rooted("%\\many\\img1500.d64"), "START");
+  Image(Rooted("%\\more\\img0007.d64"), "AGAIN");
+  Image("img0008.d64", "NEXT");
+  Image("other.d64", "OTHER");
+
+  ThreadedPlatform platform(false);
+  platform.folders = fake.folders;
+  FormShow(platform, {"sk.exe", Rooted("%\\many\\img1500.d64")});
+  EXPECT_EQ(ShownOn(platform), "START");
+  for (int i = 0; i < 10; ++i) {
+    ShowImage(platform.Surface(), "other.d64");
+    EXPECT_EQ(ShownOn(platform), "OTHER");
+  }
+  FormShow(platform, {"sk.exe", Rooted("%\\more\\img0007.d64")});
+  EXPECT_EQ(ShownOn(platform), "AGAIN");
+  ShowImage(platform.Surface(), "other.d64");
+  BitBtn1Click(platform);
+  EXPECT_EQ(ShownOn(platform), "NEXT");
+  EXPECT_EQ(Listed().size(), 3000u);
+  EXPECT_EQ(CurrentIndex, 8u);
+  EXPECT_EQ(platform.listings.back(), Rooted("%\\more"));
+}
+
 // Names listed in batches keep the listing's order, with a thread for the
 // keys or without one: of two names that differ only in case, the first
 // listed stays.
@@ -471,6 +578,73 @@ TEST_F(BrowseTest, ListingInBatchesKeepsTheFirstOfEqualNames) {
     ImageNames.reset();
     FillImageNames(*platform, "*.d64");
     EXPECT_EQ(Listed(), (V{"A.D64", "b.d64", "c.d64"})) << (platform == &batched ? "no thread" : "thread");
+  }
+}
+
+// The keys of a listing in several batches are made on a thread of their
+// own. It hands every name back, whether it keeps up with the listing (and
+// waits for its last wake-up once the listing has ended) or lags behind it
+// (and is waited for); an error there reaches the command instead of the
+// names after it going missing.
+TEST_F(BrowseTest, TheKeyThreadHandsBackEveryNameOrItsError) {
+  enum Pace { KeepsUp, Lags, Fails };
+  struct KeyThread : ThreadedPlatform {
+    explicit KeyThread(Pace pace) : ThreadedPlatform(false), pace(pace) {}
+    // Three batches of two names.
+    void FindFilesInBatches(const std::string&, const std::function<void(V&&)>& each) override {
+      const V names = {"f.d64", "e.d64", "d.d64", "c.d64", "b.d64", "a.d64"};
+      for (std::size_t i = 0; i < names.size(); i += 2) {
+        each(V{names[i], names[i + 1]});
+        if (pace == KeepsUp && i > 0) {
+          // The thread, asked for at the second batch, has made every key so
+          // far and is left to wait for the next batch or the listing's end.
+          std::unique_lock<std::mutex> lock(mutex);
+          madeAll.wait(lock, [&] { return made == i + 2; });
+          lock.unlock();
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+      }
+      std::lock_guard<std::mutex> lock(mutex);
+      listed = true;
+      madeAll.notify_all();
+    }
+    void AppendSortKey(const std::string& name, std::string& keys) override {
+      if (pace == Fails && name == "c.d64") throw EInOutError(ioAccessDenied);
+      if (pace == Lags) {
+        // Not before the listing has ended, and then slowly.
+        std::unique_lock<std::mutex> lock(mutex);
+        madeAll.wait(lock, [&] { return listed; });
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      keys += NameSortKey(name);
+      std::lock_guard<std::mutex> lock(mutex);
+      ++made;
+      madeAll.notify_all();
+    }
+    const Pace pace;
+    std::mutex mutex;
+    std::condition_variable madeAll;
+    std::size_t made = 0;
+    bool listed = false;
+  };
+  const struct {
+    const char* what;
+    Pace pace;
+    const char* outcome;
+    V listed;
+  } rows[] = {
+      {"keeping up", KeepsUp, "", {"a.d64", "b.d64", "c.d64", "d.d64", "e.d64", "f.d64"}},
+      {"lagging behind", Lags, "", {"a.d64", "b.d64", "c.d64", "d.d64", "e.d64", "f.d64"}},
+      {"failing", Fails, "File access denied", {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    KeyThread platform(row.pace);
+    ImageNames.reset();
+    EXPECT_EQ(Outcome([&] { FillImageNames(platform, "*.d64"); }), row.outcome);
+    EXPECT_EQ(Listed(), row.listed);
+    if (row.pace != Fails) EXPECT_EQ(platform.made, 6u);
   }
 }
 
@@ -659,6 +833,162 @@ TEST_F(BrowseTest, PositionsBeyond65535DoNotWrap) {
   BitBtn3Click(fake);
   EXPECT_EQ(CurrentIndex, 65535u);
   EXPECT_EQ(Shown(), "PREV");
+}
+
+// F5 keeps the position by the image on screen, whatever moved it there.
+// When that image went away (deleted, renamed), Next and Back go on from
+// where it stood. Each row starts with a, b, c, d listed and c opened; a
+// row's steps are Next (N), Back (B), F5 (F), and changes to the folder:
+// + adds an image, - deletes one, > renames one. After N and B the disk
+// shown (or the notice); after F5 the names listed.
+TEST_F(BrowseTest, F5KeepsThePositionOfTheImageOnScreen) {
+  struct Step {
+    char op;
+    const char* arg;  // the file changed, "from>to" for a rename
+    const char* expect = "";
+  };
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+  } rows[] = {
+      {"after Next and Back", {{'B', "", "B"}, {'N', "", "C"}, {'N', "", "D"}, {'+', "a2.d64"}, {'F', "", "a a2 b c d"},
+                               {'B', "", "C"}, {'N', "", "D"}}},
+      {"an image added before it", {{'+', "a2.d64"}, {'F', "", "a a2 b c d"}, {'N', "", "D"}, {'B', "", "C"}}},
+      {"deleted: Next to the one after", {{'-', "c.d64"}, {'F', "", "a b d"}, {'N', "", "D"}, {'B', "", "B"}}},
+      {"deleted: Back to the one before", {{'-', "c.d64"}, {'F', "", "a b d"}, {'B', "", "B"}, {'N', "", "D"}}},
+      {"renamed", {{'>', "c.d64>z.d64"}, {'F', "", "a b d z"}, {'N', "", "D"}, {'N', "", "C"}}},  // z holds c
+      {"renamed, then back", {{'>', "c.d64>z.d64"}, {'F', "", "a b d z"}, {'B', "", "B"}}},
+      {"deleted at the end", {{'N', "", "D"}, {'-', "d.d64"}, {'F', "", "a b c"}, {'N', "", "last"}, {'B', "", "C"}}},
+      {"deleted at the start",
+       {{'B', "", "B"}, {'B', "", "A"}, {'-', "a.d64"}, {'F', "", "b c d"}, {'B', "", "first"}, {'N', "", "B"}}},
+      {"gone through two F5", {{'-', "c.d64"}, {'F', "", "a b d"}, {'-', "d.d64"}, {'+', "e.d64"}, {'F', "", "a b e"},
+                               {'N', "", "E"}}},
+      {"gone, then back", {{'-', "c.d64"}, {'F', "", "a b d"}, {'+', "c.d64"}, {'F', "", "a b c d"}, {'N', "", "D"}}},
+      {"all gone, then new ones", {{'-', "a.d64"}, {'-', "b.d64"}, {'-', "c.d64"}, {'-', "d.d64"}, {'F', "", ""},
+                                   {'N', "", "last"}, {'B', "", "first"}, {'+', "b.d64"}, {'+', "d.d64"},
+                                   {'F', "", "b d"}, {'N', "", "D"}}},
+  };
+  int rowNumber = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string name = "f5 " + std::to_string(rowNumber++);
+    const fs::path folder = RealFolder(name, {{"a.d64", "A"}, {"b.d64", "B"}, {"c.d64", "C"}, {"d.d64", "D"}});
+    fake.chosen = Rooted("%\\" + name + "\\c.d64");
+    BitBtn2Click(fake);
+    ASSERT_EQ(Shown(), "C");
+    int n = 0;
+    for (const Step& step : row.steps) {
+      SCOPED_TRACE(testing::Message() << "step " << n++ << " " << step.op << step.arg);
+      std::string name = step.arg;
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      switch (step.op) {
+        case '+': Image(folder / step.arg, name.substr(0, name.find('.'))); break;
+        case '-': fs::remove(folder / step.arg); break;
+        case '>': {
+          const std::string arg = step.arg;
+          fs::rename(folder / arg.substr(0, arg.find('>')), folder / arg.substr(arg.find('>') + 1));
+          break;
+        }
+        case 'F': {
+          const RecordingSurface before = fake.surface;
+          RefreshImageNames(fake);
+          std::string names;
+          for (const std::string& listed : Listed()) names += (names.empty() ? "" : " ") + listed.substr(0, listed.find('.'));
+          EXPECT_EQ(names, step.expect);
+          EXPECT_EQ(fake.surface.Clears, before.Clears);
+          EXPECT_EQ(fake.surface.Caption, before.Caption);
+          break;
+        }
+        case 'N':
+        case 'B': {
+          fake.notices.clear();
+          EXPECT_EQ(Outcome([&] { (step.op == 'N' ? BitBtn1Click : BitBtn3Click)(fake); }), "");
+          const std::string expect = step.expect;
+          if (expect == "last" || expect == "first")
+            EXPECT_EQ(fake.notices, V{expect == "last" ? LastImageNotice : FirstImageNotice});
+          else
+            EXPECT_EQ(Shown(), expect);
+          break;
+        }
+      }
+    }
+  }
+}
+
+// An empty folder, then images in it, then F5: Next and Back go as in a
+// folder listed at start, where nothing was shown yet.
+TEST_F(BrowseTest, F5InAFolderThatWasEmpty) {
+  RealFolder("empty", {});
+  fake.ChangeDirectory(Rooted("%\\empty"));
+  FormShow(fake, {"sk.exe"});  // the dialog cancelled
+  BitBtn1Click(fake);
+  EXPECT_EQ(fake.notices, V{LastImageNotice});
+  Image(dir / "empty" / "a.d64", "A");
+  Image(dir / "empty" / "b.d64", "B");
+  Image(dir / "empty" / "c.d64", "C");
+  RefreshImageNames(fake);
+  EXPECT_EQ(Listed(), (V{"a.d64", "b.d64", "c.d64"}));
+  BitBtn1Click(fake);
+  EXPECT_EQ(Shown(), "B");  // position 0 counts as shown, as at start
+  BitBtn3Click(fake);
+  EXPECT_EQ(Shown(), "A");
+  BitBtn3Click(fake);
+  EXPECT_EQ(fake.notices, (V{LastImageNotice, FirstImageNotice}));
+}
+
+// A drop that cannot be an image gives a notice and changes nothing. A
+// dropped folder opens its first image, passing over folders named like
+// images; one without any image keeps the folder, the list and the position.
+TEST_F(BrowseTest, DroppedItems) {
+  const fs::path shown = RealFolder("shown", {{"a.d64", "A"}, {"b.d64", "B"}, {"c.d64", "C"}, {"notes.txt", "TXT"},
+                                              {"x.d64.bak", "BAK"}, {"d64", "BARE"}});
+  const fs::path drop = RealFolder("drop", {{"x.d64", "X"}, {"y.D64", "Y"}});
+  fs::create_directories(drop / "aa.d64");
+  fs::create_directories(drop / "bb.D64");
+  fs::create_directories(RealFolder("folders only", {}) / "z.d64");
+  const struct {
+    const char* what;
+    const char* dropped;
+    const char* shows;
+    const char* outcome;  // the notice or the failure; "" for none
+    ImageIndex index;
+    V listed;
+    const char* next;  // shown by Next, or the notice
+  } rows[] = {
+      {"a text file", "%\\shown\\notes.txt", "B", NotAnImageNotice, 1, {"a.d64", "b.d64", "c.d64"}, "C"},
+      {"a name that only holds .d64", "%\\shown\\x.d64.bak", "B", NotAnImageNotice, 1, {"a.d64", "b.d64", "c.d64"}, "C"},
+      {"a name that is the extension's letters", "%\\shown\\d64", "B", NotAnImageNotice, 1, {"a.d64", "b.d64", "c.d64"},
+       "C"},
+      {"an image, upper-case extension", "%\\drop\\y.D64", "Y", "", 3, {"aa.d64", "bb.D64", "x.d64", "y.D64"},
+       LastImageNotice},
+      {"a folder: its first image", "%\\drop", "X", "", 2, {"aa.d64", "bb.D64", "x.d64", "y.D64"}, "Y"},
+      {"a folder with folders named like images only", "%\\folders only", "B", "File not found", 1,
+       {"a.d64", "b.d64", "c.d64"}, "C"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    fake.chosen = Rooted("%\\shown\\b.d64");
+    BitBtn2Click(fake);
+    ASSERT_EQ(Shown(), "B");
+    const int clears = fake.surface.Clears;
+    fake.notices.clear();
+    const std::string failure = Outcome([&] { OpenDroppedFile(fake, Rooted(row.dropped)); });
+    EXPECT_EQ(Shown(), row.shows);
+    if (row.shows == std::string("B")) {
+      EXPECT_EQ(fake.surface.Clears, clears);
+      EXPECT_TRUE(fs::equivalent(fs::current_path(), shown));
+      EXPECT_EQ(fake.current, Rooted("%\\shown"));
+    }
+    EXPECT_EQ((failure.empty() && !fake.notices.empty()) ? fake.notices[0] : failure, row.outcome);
+    EXPECT_EQ(CurrentIndex, row.index);
+    EXPECT_EQ(Listed(), row.listed);
+    fake.notices.clear();
+    BitBtn1Click(fake);
+    if (fake.notices.empty())
+      EXPECT_EQ(Shown(), row.next);
+    else
+      EXPECT_EQ(fake.notices, V{row.next});
+  }
 }
 
 }  // namespace

@@ -118,7 +118,9 @@ TEST(C64Text, QuotedControlCodesDrawReverseAndReadAsControlPictures) {
       EXPECT_EQ(cell.glyph, c.glyph);
       EXPECT_EQ(static_cast<std::uint32_t>(cell.text), static_cast<std::uint32_t>(c.text));
     }
-    if (c.byte != 0x00) EXPECT_EQ(PetsciiChar(c.byte), c.text);
+    if (c.byte != 0x00) {
+      EXPECT_EQ(PetsciiChar(c.byte), c.text);
+    }
   }
   // A printable byte in quotes is the printed cell.
   EXPECT_EQ(QuotedCell(0x41, CharSet::LowerUpper).glyph, 0x01);

@@ -1,26 +1,19 @@
 // Real images from public projects, each with the listing an established
-// disk tool gives of it. Skipped when the corpus (SK_CORPUS_DIR) is missing.
+// disk tool gives of it (tests/Corpus.h: where it is, and what its absence means).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "image/C64Listing.h"
 #include "image/ShowImage.h"
+#include "tests/Corpus.h"
 #include "tests/RecordingSurface.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path CorpusDir() {
-  std::string dir = SK_CORPUS_DIR;
-#ifdef _WIN32
-  // The build passes a host path; under Wine the host's root is drive Z:.
-  if (!dir.empty() && dir[0] == '/') dir = "Z:" + dir;
-#endif
-  return fs::path(dir);
-}
 
 std::string FromHex(const std::string& hex) {
   std::string bytes;
@@ -38,6 +31,7 @@ std::vector<std::string> Split(const std::string& line) {
 
 struct Reference {
   std::string caption;
+  unsigned blocksFree = 0;
   std::vector<std::string> lines;
 };
 
@@ -50,6 +44,7 @@ Reference ReadReference(const fs::path& tsv) {
     if (f.empty()) continue;
     if (f[0] == "#header") {
       ref.caption = " \"" + FromHex(f[1]) + "\"  " + FromHex(f[2]);
+      ref.blocksFree = static_cast<unsigned>(std::stoul(f[3]));
     } else if (f[0][0] != '#') {
       std::string size = f[0];
       while (size.size() < 3) size.insert(0, " ");
@@ -64,7 +59,7 @@ Reference ReadReference(const fs::path& tsv) {
 
 TEST(Corpus, EveryImageListsAsTheReferenceReadsIt) {
   const fs::path dir = CorpusDir();
-  if (!fs::is_directory(dir / "images")) GTEST_SKIP() << "no corpus at " << dir.string();
+  SK_NEEDS_CORPUS_IMAGES();
   int images = 0;
   for (const auto& item : fs::directory_iterator(dir / "images")) {
     if (item.path().extension() != ".d64") continue;
@@ -74,6 +69,16 @@ TEST(Corpus, EveryImageListsAsTheReferenceReadsIt) {
     RecordingSurface surface;
     ASSERT_NO_THROW(ShowImage(surface, item.path().string()));
     EXPECT_EQ(surface.Caption, ref.caption);
+    ASSERT_EQ(surface.Disks, 1);
+    EXPECT_EQ(surface.Shown.BlocksFree(), ref.blocksFree);
+    EXPECT_EQ(surface.Shown.entries.size(), surface.Lines.size());
+    // The C64's listing: the header, a line per listed entry, and the free
+    // blocks the reference counts.
+    const std::vector<C64Line> listing = C64Listing(surface.Shown, CharSet::UpperGraphics);
+    ASSERT_EQ(listing.size(), surface.Lines.size() + 2);
+    std::string last;
+    AppendC64LineUtf8(last, listing.back());
+    EXPECT_EQ(last.substr(0, last.find_last_not_of(' ') + 1), std::to_string(ref.blocksFree) + " BLOCKS FREE.");
 
     // The reference has no row for a type byte it cannot name.
     std::vector<std::string> named;

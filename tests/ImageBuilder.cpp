@@ -61,6 +61,25 @@ ImageBuilder& ImageBuilder::Entry(std::uint8_t sector, int slot, std::uint8_t ty
   return *this;
 }
 
+ImageBuilder& ImageBuilder::BlankBam() {
+  for (int t = 1; t <= 35; ++t) {
+    const int sectors = t <= 17 ? 21 : t <= 24 ? 19 : t <= 30 ? 18 : 17;
+    std::uint8_t* entry = Sector(0) + 4 * t;
+    std::uint32_t bits = (1u << sectors) - 1;
+    if (t == 18) bits &= ~3u;  // the header and the first directory sector are used
+    entry[0] = static_cast<std::uint8_t>(t == 18 ? sectors - 2 : sectors);
+    entry[1] = static_cast<std::uint8_t>(bits);
+    entry[2] = static_cast<std::uint8_t>(bits >> 8);
+    entry[3] = static_cast<std::uint8_t>(bits >> 16);
+  }
+  return *this;
+}
+
+ImageBuilder& ImageBuilder::TrackFree(int track, std::uint8_t count) {
+  Sector(0)[4 * track] = count;
+  return *this;
+}
+
 ImageBuilder& ImageBuilder::Chain(const std::vector<std::uint8_t>& sectors) {
   for (std::size_t i = 0; i < sectors.size(); ++i) {
     if (i + 1 < sectors.size())
@@ -95,5 +114,11 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   std::error_code ec;
+#ifdef _WIN32
+  // In the exact form, so that names the Win32 rules would change (a
+  // trailing dot or space) go too.
+  std::filesystem::remove_all(L"\\\\?\\" + std::filesystem::absolute(path_).wstring(), ec);
+#else
   std::filesystem::remove_all(path_, ec);
+#endif
 }

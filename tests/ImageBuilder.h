@@ -23,6 +23,12 @@ class ImageBuilder {
   // Entry `slot` (0-7) of directory sector `sector`; the name is padded with 0xA0.
   ImageBuilder& Entry(std::uint8_t sector, int slot, std::uint8_t type, std::string_view name,
                       std::uint16_t blocks);
+  // The BAM of a freshly formatted disk: every sector of tracks 1-35 free
+  // but the header and the first directory sector (664 blocks free). A new
+  // builder leaves the BAM zero.
+  ImageBuilder& BlankBam();
+  // The free count of one track's BAM entry (tracks 1-35).
+  ImageBuilder& TrackFree(int track, std::uint8_t count);
   // A directory chain through the given sectors, in that order, ending in 0/255.
   ImageBuilder& Chain(const std::vector<std::uint8_t>& sectors);
 

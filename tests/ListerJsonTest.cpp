@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image/ShowImage.h"
+#include "tests/Corpus.h"
 #include "tests/ImageBuilder.h"
 #include "tests/Process.h"
 #include "tests/RecordingSurface.h"
@@ -59,7 +60,8 @@ json ModelEntry(const std::uint8_t* e, const std::string& name) {
   static const char* const kinds[8] = {"del", "seq", "prg", "usr", "rel", "???", "???", "???"};
   return json{{"blocks", e[30] + 256 * e[31]}, {"name", name},
               {"type", kinds[e[2] & 7]},       {"locked", (e[2] & 0x40) != 0},
-              {"closed", (e[2] & 0x80) != 0},   {"type_byte", e[2]},
+              {"closed", (e[2] & 0x80) != 0},   {"track", e[3]},
+              {"sector", e[4]},                 {"type_byte", e[2]},
               {"name_hex", Hex(e + 5, 16)}};
 }
 
@@ -91,7 +93,7 @@ TEST_F(ListerJson, FieldsOfEveryDamageAsTheWindowKeepsThem) {
     // drive mends to "???"; names with characters JSON must escape.
     Case c;
     c.file = "types.d64";
-    c.image.Name("TYPES").Chain({1});
+    c.image.Name("TYPES").Chain({1}).BlankBam();
     c.image.Entry(1, 0, 0x82, "GAME", 17).Entry(1, 1, 0xC1, "NOTES", 2).Entry(1, 2, 0x02, "OPEN", 1000);
     c.image.Entry(1, 3, 0x85, "Q\"B\\", 0).Entry(1, 4, 0x47, std::string("\x01\x7F", 2), 65535);
     c.image.Entry(1, 6, 0xC4, "REL", 3);
@@ -170,7 +172,7 @@ TEST_F(ListerJson, FieldsOfEveryDamageAsTheWindowKeepsThem) {
     SCOPED_TRACE(c.file);
     const json& o = objects[i];
     ASSERT_TRUE(o.is_object());
-    EXPECT_EQ(o.size(), 6u);
+    EXPECT_EQ(o.size(), 7u);
     EXPECT_EQ(o["path"], c.file);
     if (c.header) {
       const std::uint8_t* header = c.image.Bytes().data() + kTrack18;
@@ -179,7 +181,12 @@ TEST_F(ListerJson, FieldsOfEveryDamageAsTheWindowKeepsThem) {
         if (ch == '\xA0') ch = ' ';
       EXPECT_EQ(o["disk_name"], name);
       EXPECT_EQ(o["caption"].get<std::string>(), " \"" + name + "\"  " + o["disk_id"].get<std::string>());
+      // The BAM's counts but track 18's, whatever the directory says.
+      unsigned free = 0;
+      for (int t = 1; t <= 35; ++t) free += t == 18 ? 0 : header[4 * t];
+      EXPECT_EQ(o["blocks_free"], free);
     } else {
+      EXPECT_TRUE(o["blocks_free"].is_null());
       EXPECT_TRUE(o["disk_name"].is_null());
       EXPECT_TRUE(o["disk_id"].is_null());
       EXPECT_TRUE(o["caption"].is_null());
@@ -194,6 +201,7 @@ TEST_F(ListerJson, FieldsOfEveryDamageAsTheWindowKeepsThem) {
     else
       EXPECT_TRUE(o["error"].is_null());
   }
+  EXPECT_EQ(objects[0]["blocks_free"], 664);
   EXPECT_EQ(objects[1]["disk_id"], "AB 2A");
   EXPECT_EQ(objects.back()["disk_id"], " \u2401\"\\ ");  // zero byte, control, quote, backslash, fill
 }
@@ -223,6 +231,13 @@ TEST_F(ListerJson, PetsciiTextFieldsAndPathsOfEveryKind) {
   const std::vector<json> plain = ParseLines(RunLister({"--json", "art.d64"}).out);
   ASSERT_EQ(plain.size(), 1u);
   EXPECT_EQ(plain[0]["disk_name"], "\\^_" + std::string(13, ' '));
+  // --lower: the lower/upper-case set, for --c64 as for --petscii.
+  for (const char* form : {"--petscii", "--c64"}) {
+    const std::vector<json> lower = ParseLines(RunLister({"--json", form, "--lower", "art.d64"}).out);
+    ASSERT_EQ(lower.size(), 1u);
+    EXPECT_EQ(lower[0]["entries"][0]["name"], "ASXZ▌▄" + std::string(10, ' '));
+    EXPECT_EQ(lower[0]["disk_id"], "ab 2a");
+  }
 }
 
 // Paths of every kind of UTF-8 and of what is none: the text the parser
@@ -262,8 +277,8 @@ TEST_F(ListerJson, PathsAtTheEdgesOfUtf8) {
 // Every corpus image, in both text forms: one valid object per image whose
 // entries are the lines the window shows.
 TEST_F(ListerJson, EveryCorpusImageGivesValidJson) {
-  const fs::path images = fs::path(SK_CORPUS_DIR) / "images";
-  if (!fs::is_directory(images)) GTEST_SKIP() << "no corpus at " << images.string();
+  SK_NEEDS_CORPUS_IMAGES();
+  const fs::path images = CorpusDir() / "images";
   std::size_t count = 0;
   for (const auto& item : fs::directory_iterator(images)) count += item.path().extension() == ".d64";
   for (const char* form : {"--utf8", "--petscii"}) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -152,6 +153,38 @@ TEST_F(Lister, PetsciiShowsNamesAsTheC64AndKeepsTheFrame) {
                          "\"  prg<\n");
 }
 
+// --c64: what LIST shows on a C64, header to BLOCKS FREE, also for an
+// image cut short (what was read, then the free line); --lower switches
+// --c64 and --petscii to the lower/upper-case set.
+TEST_F(Lister, C64ListingInEitherCharacterSet) {
+  ImageBuilder image;
+  image.Name("\xD4OOLS \xC4ISK").Id("TD\xA0" "2A").BlankBam().TrackFree(1, 0).Chain({1, 4});
+  image.Entry(1, 0, 0x82, "\xC7" "AME", 12).Entry(1, 1, 0xC1, "\xC1\xD3", 100).Entry(4, 0, 0x02, "OPEN", 1);
+  image.Write("tools.d64");
+  image.Write("cut.d64", 91392 + 4 * 256 + 10);
+  const std::string header = "0 \"\U0001FB70OOLS \U0001FB77ISK      \" TD 2A\n";
+  const std::string one = "12   \"\U0001FB71AME\"             PRG   \n", two = "100  \"\u2660\u2665\"               SEQ<   \n";
+  const ProcessOutcome run = RunLister({"--c64", "tools.d64"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, header + one + two + "1    \"OPEN\"            *PRG  \n" + "643 BLOCKS FREE.             \n");
+  const ProcessOutcome cut = RunLister({"--c64", "cut.d64"});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(cut.out, header + one + two + "643 BLOCKS FREE.             \n");
+  EXPECT_EQ(cut.err, "cut.d64: Read beyond end of file.\n");
+
+  const ProcessOutcome lower = RunLister({"--lower", "--c64", "tools.d64"});
+  EXPECT_EQ(lower.out, "0 \"Tools Disk      \" td 2a\n"
+                       "12   \"Game\"             prg   \n"
+                       "100  \"AS\"               seq<   \n"
+                       "1    \"open\"            *prg  \n"
+                       "643 blocks free.             \n");
+  EXPECT_EQ(RunLister({"--petscii", "--lower", "tools.d64"}).out,
+            " \"Tools Disk      \"  td 2a\n"
+            " 12  \"Game            \"  prg \n"
+            "100  \"AS              \"  seq<\n"
+            "  1  \"open            \"  prg*\n");
+}
+
 TEST_F(Lister, FailuresGoToStderrInOrderAndEndInStatus1) {
   ImageBuilder image;
   image.Name("CUT").Entry(1, 0, 0x81, "WHOLE", 1).Entry(1, 1, 0x81, "ALSO", 2).Entry(1, 5, 0x81, "LOST", 3);
@@ -289,6 +322,14 @@ TEST_F(Lister, NoPathPutsAControlCharacterOnTheTerminal) {
     at = end + 1;
   }
   EXPECT_EQ(at, run.err.size());
+  // The error lines of the other commands.
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"--view", "1", cases[0].path}, {"--extract", "out", cases[0].path}}) {
+    SCOPED_TRACE(command[0]);
+    const ProcessOutcome other = RunLister(command);
+    EXPECT_EQ(other.status, 1);
+    EXPECT_EQ(other.err.substr(0, cases[0].shown.size() + 2), cases[0].shown + ": ");
+  }
 #ifndef _WIN32
   // The same name on a link that leads nowhere, found in a folder.
   fs::create_directory("links");
@@ -644,6 +685,40 @@ TEST_F(Lister, NamesOutsideTheAnsiCodePageComeInAndGoOutIntact) {
 
   const ProcessOutcome missing = RunLister({"kolekcja" + kSep + "\xC5\x81" "ad.d64"});
   EXPECT_EQ(missing.err, "kolekcja" + kSep + "\xC5\x81" "ad.d64: File not found.\n");
+}
+
+// The release's read-me explains the lister's options: each one the usage
+// text names appears there too.
+TEST(ListerHelp, EveryOptionOfTheUsageIsInTheReleaseReadMe) {
+  const ProcessOutcome help = RunLister({"--help"});
+  ASSERT_EQ(help.status, 0);
+  std::string source = SK_SOURCE_DIR;
+#ifdef _WIN32
+  if (!source.empty() && source[0] == '/') source = "Z:" + source;  // the host's root under Wine
+#endif
+  const std::string readMe = Slurp(fs::path(source) / "release" / "README.txt");
+  ASSERT_FALSE(readMe.empty());
+
+  // An option: one or two dashes and a letter at the start of a word, then
+  // letters, digits and inner dashes.
+  const auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; };
+  const auto optionAt = [&](const std::string& text, std::size_t at) -> std::string {
+    if (text[at] != '-' || (at > 0 && isWordChar(text[at - 1]))) return "";
+    std::size_t end = at + (at + 1 < text.size() && text[at + 1] == '-' ? 2 : 1);
+    if (end >= text.size() || !std::isalpha(static_cast<unsigned char>(text[end]))) return "";
+    while (end < text.size() && isWordChar(text[end])) ++end;
+    while (text[end - 1] == '-') --end;
+    return text.substr(at, end - at);
+  };
+  std::vector<std::string> options, explained;
+  for (std::size_t at = 0; at < help.out.size(); ++at)
+    if (std::string option = optionAt(help.out, at); !option.empty()) options.push_back(option);
+  for (std::size_t at = 0; at < readMe.size(); ++at)
+    if (std::string option = optionAt(readMe, at); !option.empty()) explained.push_back(option);
+  EXPECT_GE(options.size(), 5u) << help.out;
+  for (const std::string& option : options)
+    EXPECT_NE(std::find(explained.begin(), explained.end(), option), explained.end())
+        << option << " is not in release/README.txt";
 }
 
 }  // namespace

@@ -140,7 +140,10 @@ class WriteWatch {
 class SessionPlatform : public BrowsePlatform {
  public:
   ViewerSurface& Surface() override { return surface; }
-  std::vector<std::string> FindFiles(const std::string& pattern) override { return ::FindFiles(pattern); }
+  void FindFilesInBatches(const std::string& pattern,
+                          const std::function<void(std::vector<std::string>&&)>& each) override {
+    each(::FindFiles(pattern));
+  }
   void ChangeDirectory(const std::string& dir) override { ::ChangeDirectory(dir); }
   std::string CurrentDirectory() override { return ::CurrentDirectory(); }
   std::string SortKey(const std::string& name) override { return NameSortKey(name); }

@@ -17,11 +17,17 @@ class RecordingSurface : public ViewerSurface {
   void AppendLine(const std::string& line) override { Lines.push_back(line); }
   void SetCaption(const std::string& text) override { Caption = text; }
   void SetLabel(const std::string& text) override { Label = text; }
+  void ShowDisk(const Disk& disk) override {
+    Shown = disk;
+    ++Disks;
+  }
 
   std::vector<std::string> Lines;
   std::string Caption = "Sektorskop";
   std::string Label;
   int Clears = 0;
+  Disk Shown;  // the disk shown last
+  int Disks = 0;
 };
 
 // Runs ShowImage and returns the failure message, or "" when it succeeded.

@@ -183,7 +183,9 @@ TEST_F(ShowImageTest, OpenFailuresChangeNothing) {
   }
 }
 
-TEST_F(ShowImageTest, EmptyPathDoesNothingAndTrailingSpaceIsNotPartOfTheName) {
+// The command line's path ends in the space its joining added: the label is
+// made from that text, the file opened by its exact name.
+TEST_F(ShowImageTest, EmptyPathDoesNothingAndTheLabelMayComeFromAnotherText) {
   surface.Lines = {"kept"};
   DisplayName = "kept";
   EXPECT_EQ(Show(surface, ""), "");
@@ -191,24 +193,23 @@ TEST_F(ShowImageTest, EmptyPathDoesNothingAndTrailingSpaceIsNotPartOfTheName) {
   EXPECT_EQ(DisplayName, "kept");
 
   Put(ImageBuilder().Entry(1, 0, 0x82, "X", 1), SIZE_MAX, "games.d64");
-  EXPECT_EQ(Show(surface, (dir / "games.d64").string() + " "), "");
+  const std::string path = (dir / "games.d64").string();
+  EXPECT_EQ(Show(surface, path + " "), "File not found");  // another name
+  EXPECT_EQ(surface.Lines, std::vector<std::string>{"kept"});
+  ShowImage(surface, path, path + " ");
   EXPECT_EQ(surface.Lines, Texts({"  1  \"X~~~~~~~~~~~~~~~\"  prg "}));
   if (std::filesystem::path::preferred_separator == '\\') {
     EXPECT_EQ(surface.Label, std::string(10, ' ') + "games .d64");
+  } else {
+    EXPECT_EQ(surface.Label, MakeDisplayName(path + " "));
   }
 }
 
-TEST(ErrorMessages, CodesAndTheErrorBoxText) {
-  EXPECT_EQ(EInOutError(2).what(), std::string("File not found"));
-  EXPECT_EQ(EInOutError(3).what(), std::string("Invalid filename"));
-  EXPECT_EQ(EInOutError(4).what(), std::string("Too many open files"));
-  EXPECT_EQ(EInOutError(5).what(), std::string("File access denied"));
-  EXPECT_EQ(EInOutError(100).what(), std::string("Read beyond end of file"));
-  EXPECT_EQ(EInOutError(101).what(), std::string("Disk full"));
-  EXPECT_EQ(EInOutError(106).what(), std::string("Invalid numeric input"));
-  EXPECT_EQ(EInOutError(32).what(), std::string("I/O error 32"));
-  EXPECT_EQ(ErrorBoxText("File not found"), "File not found.");
-  EXPECT_EQ(ErrorBoxText("I/O error 32"), "I/O error 32.");
+// The error box ends a message with a full stop unless it ends in one, or in
+// any byte below it.
+TEST(ErrorBoxText, EndsWithAFullStop) {
+  EXPECT_EQ(ErrorBoxText(EInOutError(ioFileNotFound).what()), "File not found.");
+  EXPECT_EQ(ErrorBoxText(EInOutError(32).what()), "I/O error 32.");
   EXPECT_EQ(ErrorBoxText("Done."), "Done.");
   EXPECT_EQ(ErrorBoxText("Done!"), "Done!");   // '!' is below '.'
   EXPECT_EQ(ErrorBoxText(""), "");

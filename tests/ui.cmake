@@ -2,7 +2,8 @@
 # messages of keys and clicks. Windows cross build only; they run under Wine
 # with its null display driver, so they need no X server.
 if(WIN32 AND TARGET sk_ui)
-  add_executable(ui_tests ${CMAKE_CURRENT_LIST_DIR}/UiTest.cpp ${SK_UI_RESOURCES})
+  add_executable(ui_tests ${CMAKE_CURRENT_LIST_DIR}/UiTest.cpp ${CMAKE_CURRENT_LIST_DIR}/C64FontTest.cpp ${SK_UI_RESOURCES})
+  set_source_files_properties(${SK_UI_RESOURCES} PROPERTIES OBJECT_DEPENDS "${SK_UI_RESOURCE_DEPENDS}")
   target_include_directories(ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui)
   target_link_libraries(ui_tests PRIVATE sk_ui sk_testsupport GTest::gtest_main)
   if(CMAKE_CROSSCOMPILING)
@@ -13,10 +14,11 @@ if(WIN32 AND TARGET sk_ui)
     ENVIRONMENT "SK_UI_PREFIX=${CMAKE_BINARY_DIR}/ui-wine"
     TIMEOUT 300)
   # The tests that hold at any resolution, on a screen of 144 dpi (150 %):
-  # the artwork drawn for it.
+  # the artwork drawn for it; and, with no stand-in for Comic Sans MS, the
+  # About box's title in the face the system puts in its place.
   add_test(NAME ui_tests_144dpi COMMAND ui_tests)
   set_tests_properties(ui_tests_144dpi PROPERTIES
-    ENVIRONMENT "SK_UI_PREFIX=${CMAKE_BINARY_DIR}/ui-wine-144dpi;SK_WINE_DPI=144;GTEST_FILTER=Forms.PicturesAreNeitherStretchedNorCentred:Forms.ButtonsDrawTheirGlyphOnTheirSide"
+    ENVIRONMENT "SK_UI_PREFIX=${CMAKE_BINARY_DIR}/ui-wine-144dpi;SK_WINE_DPI=144;SK_WINE_NO_STAND_IN=1;GTEST_FILTER=Forms.PicturesAreNeitherStretchedNorCentred:Forms.ButtonsDrawTheirGlyphOnTheirSide:Forms.TheViewsShowTheC64ListingInEitherSetAndTheOwnLines:Forms.AboutTitleFitsItsLabel:C64FontTest.*"
     TIMEOUT 300)
   # Image bytes on a code page of double-byte characters: Wine takes its ANSI
   # code page from the Unix locale, here Japanese (932), made in the build

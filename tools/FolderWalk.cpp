@@ -58,7 +58,7 @@ void WalkFolder(const std::string& root, bool recursive, FolderVisitor& visitor)
   const auto visit = [&](std::unique_ptr<OpenFolder> folder, const std::string& shown) {
     if (!visited.insert(folder->Id()).second) return;  // a link back into the walk
     try {
-      folder->List("*.d64", recursive, entries);
+      folder->List(ImagePattern, recursive, entries);
       folder->Enter();
     } catch (const std::exception& e) {
       visitor.FolderFailed(shown, ErrorBoxText(e.what()));

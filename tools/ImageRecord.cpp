@@ -2,37 +2,40 @@
 
 #include <algorithm>
 
+#include "image/C64Listing.h"
 #include "image/DisplayText.h"
 #include "image/Petscii.h"
 #include "image/ShowImage.h"
 
-void AppendImageText(std::string& out, std::string_view bytes, TextForm form) {
+void AppendImageText(std::string& out, std::string_view bytes, TextForm form, CharSet set) {
   switch (form) {
     case TextForm::Raw: out.append(bytes); break;
     case TextForm::Utf8: AppendCp1250AsUtf8(out, bytes); break;
-    case TextForm::Petscii: AppendPetsciiAsUtf8(out, bytes); break;
+    case TextForm::Petscii:
+    case TextForm::C64: AppendPetsciiAsUtf8(out, bytes, set); break;
   }
 }
 
 namespace {
 // Appends `text` whose bytes [from, from + n) are image bytes (clipped to
 // the text) and the rest the viewer's ASCII frame.
-void AppendFramed(std::string& out, std::string_view text, std::size_t from, std::size_t n, TextForm form) {
+void AppendFramed(std::string& out, std::string_view text, std::size_t from, std::size_t n, TextForm form,
+                  CharSet set) {
   from = std::min(from, text.size());
   n = std::min(n, text.size() - from);
   out.append(text.substr(0, from));
-  AppendImageText(out, text.substr(from, n), form);
+  AppendImageText(out, text.substr(from, n), form, set);
   out.append(text.substr(from + n));
 }
 }  // namespace
 
-void AppendCaptionText(std::string& out, std::string_view caption, TextForm form) {
+void AppendCaptionText(std::string& out, std::string_view caption, TextForm form, CharSet set) {
   // The frame, spaces and quotes, is the same in every form, PETSCII too.
-  AppendImageText(out, caption, form);
+  AppendImageText(out, caption, form, set);
 }
 
-void AppendEntryLineText(std::string& out, std::string_view line, TextForm form) {
-  if (form != TextForm::Petscii) {
+void AppendEntryLineText(std::string& out, std::string_view line, TextForm form, CharSet set) {
+  if (form != TextForm::Petscii && form != TextForm::C64) {
     AppendImageText(out, line, form);
     return;
   }
@@ -42,7 +45,7 @@ void AppendEntryLineText(std::string& out, std::string_view line, TextForm form)
     out.append(line);
     return;
   }
-  AppendFramed(out, line, quote + 1, 16, form);
+  AppendFramed(out, line, quote + 1, 16, form, set);
 }
 
 void ImageRecord::Clear() {
@@ -56,20 +59,29 @@ void ImageRecord::Clear() {
 void ListingSurface::ClearLines() { record_.entries.clear(); }
 
 void ListingSurface::AppendLine(const std::string& line) {
-  if (keepEntries_) record_.entries.push_back(LastListedEntry());
-  if (text_) {
-    AppendEntryLineText(*text_, line, form_);
+  if (text_ && form_ != TextForm::C64) {
+    AppendEntryLineText(*text_, line, form_, set_);
     *text_ += '\n';
   }
 }
 
 void ListingSurface::SetCaption(const std::string& text) {
   record_.headerRead = true;
-  LastDiskName().copy(record_.diskName, sizeof record_.diskName);
-  LastDiskId().copy(record_.diskId, sizeof record_.diskId);
   record_.caption = text;
-  if (text_) {
-    AppendCaptionText(*text_, text, form_);
+  if (text_ && form_ != TextForm::C64) {
+    AppendCaptionText(*text_, text, form_, set_);
     *text_ += '\n';
+  }
+}
+
+void ListingSurface::ShowDisk(const Disk& disk) {
+  record_.header = disk.header;
+  record_.blocksFree = disk.BlocksFree();
+  if (keepEntries_) record_.entries.assign(disk.entries.begin(), disk.entries.end());
+  if (text_ && form_ == TextForm::C64) {
+    for (const C64Line& line : C64Listing(disk, set_)) {
+      AppendC64LineUtf8(*text_, line);
+      *text_ += '\n';
+    }
   }
 }

@@ -49,10 +49,12 @@ JsonTable MakeJsonTable(Map map) {
 }
 
 // Raw bytes are no UTF-8: JSON shows them in code page 1250, as --utf8 does.
-const JsonTable& TableOf(TextForm form) {
+const JsonTable& TableOf(TextForm form, CharSet set) {
   static const JsonTable cp1250 = MakeJsonTable(Cp1250Char);
-  static const JsonTable petscii = MakeJsonTable([](std::uint8_t b) { return PetsciiChar(b); });
-  return form == TextForm::Petscii ? petscii : cp1250;
+  static const JsonTable upper = MakeJsonTable([](std::uint8_t b) { return PetsciiChar(b, CharSet::UpperGraphics); });
+  static const JsonTable lower = MakeJsonTable([](std::uint8_t b) { return PetsciiChar(b, CharSet::LowerUpper); });
+  if (form != TextForm::Petscii && form != TextForm::C64) return cp1250;
+  return set == CharSet::LowerUpper ? lower : upper;
 }
 
 // The most a byte of image text takes in JSON, and the most a cell writes.
@@ -142,8 +144,9 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void AppendImageJson(std::string& out, std::string_view path, const ImageRecord& record, TextForm form) {
-  const JsonTable& table = TableOf(form);
+void AppendImageJson(std::string& out, std::string_view path, const ImageRecord& record, TextForm form,
+                     CharSet set) {
+  const JsonTable& table = TableOf(form, set);
   out += "{\"path\":";
   AppendJsonString(out, path);
   if (!IsValidUtf8(path)) {  // its text is not all of it: its bytes too
@@ -155,23 +158,25 @@ void AppendImageJson(std::string& out, std::string_view path, const ImageRecord&
     out += '"';
   }
   {
-    const std::size_t texts = sizeof record.diskName + sizeof record.diskId + record.caption.size();
+    const std::size_t texts = record.header.name.size() + record.header.id.size() + record.caption.size();
     Piece piece(out, 128 + texts * kMostPerByte + kCellWrite);
     if (record.headerRead) {
-      const std::string_view name(record.diskName, sizeof record.diskName), id(record.diskId, sizeof record.diskId);
       piece.Literal(",\"disk_name\":\"");
-      piece.Text(name, table);
+      piece.Text(record.header.Name(), table);
       piece.Literal("\",\"disk_id\":\"");
-      piece.Text(id, table);
+      piece.Text(record.header.Id(), table);
       piece.Literal("\",\"caption\":\"");
       piece.Text(record.caption, table);  // its frame of spaces and quotes is the same in every form
-      piece.Literal("\",\"entries\":[");
+      piece.Literal("\",\"blocks_free\":");
+      piece.Number(record.blocksFree);
+      piece.Literal(",\"entries\":[");
     } else {
-      piece.Literal(",\"disk_name\":null,\"disk_id\":null,\"caption\":null,\"entries\":[");
+      piece.Literal(",\"disk_name\":null,\"disk_id\":null,\"caption\":null,\"blocks_free\":null,\"entries\":[");
     }
   }
   for (std::size_t i = 0; i < record.entries.size(); ++i) {
-    const DirEntry& e = record.entries[i];
+    const DiskEntry& d = record.entries[i];
+    const DirEntry& e = d.bytes;
     const std::uint8_t type = e.FileType();
     const unsigned kind = type & 0x07;
     Piece piece(out, 192 + 16 * kMostPerByte + kCellWrite);  // the literals take about 120
@@ -185,6 +190,10 @@ void AppendImageJson(std::string& out, std::string_view path, const ImageRecord&
     for (int k = 0; k < 3; ++k) piece.Char(typeName[k]);  // every type name has three letters
     if (type & 0x40) piece.Literal("\",\"locked\":true"); else piece.Literal("\",\"locked\":false");
     if (type & 0x80) piece.Literal(",\"closed\":true"); else piece.Literal(",\"closed\":false");
+    piece.Literal(",\"track\":");
+    piece.Number(d.FirstTrack());
+    piece.Literal(",\"sector\":");
+    piece.Number(d.FirstSector());
     piece.Literal(",\"type_byte\":");
     piece.Number(type);
     piece.Literal(",\"name_hex\":\"");

@@ -12,9 +12,13 @@
 struct ListerOptions {
   // None given: --utf8 when stdout is a terminal, raw bytes to a file or pipe.
   std::optional<TextForm> form;
+  CharSet set = CharSet::UpperGraphics;  // of the PETSCII forms
   bool json = false;
   bool recursive = false;
   std::vector<std::string> paths;
+  unsigned view = 0;       // --view N: the entry whose file view to print
+  bool extract = false;    // --extract DIR: write the files into extractTo
+  std::string extractTo;
 };
 
 // Exit statuses.
@@ -35,6 +39,11 @@ int RunLister(const ListerOptions& options);
 // U+0080-U+009F, the bidirectional controls U+202A-U+202E and
 // U+2066-U+2069, and every byte that is no UTF-8 as U+FFFD.
 void AppendPathText(std::string& out, std::string_view path);
+inline std::string PathText(std::string_view path) {
+  std::string text;
+  AppendPathText(text, path);
+  return text;
+}
 
 // The usage text.
 extern const char* const kListerUsage;

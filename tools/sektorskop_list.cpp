@@ -1,4 +1,4 @@
-// sektorskop-list [-r] [--utf8 | --petscii] [--json] PATH...: prints the
+// sektorskop-list [-r] [--utf8 | --petscii | --c64] [--lower] [--json] PATH...: prints the
 // directory of each image as the viewer shows it, the caption line first,
 // then one line per entry; folders and trees of images too. Reads only.
 //

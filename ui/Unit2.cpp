@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "ui/Artwork.h"
@@ -58,11 +60,31 @@ HBITMAP MakeOkGlyph() {
   DeleteDC(dc);
   return glyph;
 }
+
+// The title's font: Comic Sans MS, 19 pixels high at 96 dpi. Not every
+// system has that face (no Wine has), and the one put in its place may be
+// wider: where the title would be cut at the label's edge, it gets the
+// largest size of that face at which it fits.
+std::unique_ptr<win::Font> FittingTitleFont(HWND label, const char* title) {
+  RECT client{};
+  GetClientRect(label, &client);
+  HDC dc = GetDC(label);
+  std::unique_ptr<win::Font> font;
+  for (int height = -19;; ++height) {
+    font = std::make_unique<win::Font>("Comic Sans MS", height, FW_BOLD, EASTEUROPE_CHARSET);
+    const HGDIOBJ old = SelectObject(dc, font->Handle());
+    SIZE size{};
+    const BOOL measured = GetTextExtentPoint32A(dc, title, static_cast<int>(std::strlen(title)), &size);
+    SelectObject(dc, old);
+    if (!measured || size.cx <= client.right || height >= -8) break;
+  }
+  ReleaseDC(label, dc);
+  return font;
+}
 }  // namespace
 
 TForm2::TForm2(HWND owner)
     : font_("MS Sans Serif", -11),
-      titleFont_("Comic Sans MS", -19, FW_BOLD, EASTEUROPE_CHARSET),
       ideaFont_("MS Sans Serif", -13, FW_BOLD),
       programmingFont_("Verdana", -12, FW_BOLD, EASTEUROPE_CHARSET),
       logo_(ArtworkId(IDB_LOGO)),
@@ -92,8 +114,10 @@ void TForm2::CreateControls() {
   Image1.Create(form, IDC_ABOUT_IMAGE1, {32, 8, 193, 49});
   Image1.SetBitmap(logo_.Handle());
 
-  Label1.Create(form, IDC_ABOUT_LABEL1, SK_PRODUCT_NAME " v" SK_VERSION_TEXT, {56, 72, 157, 27});
-  Label1.SetFont(titleFont_.Handle());
+  const char* const title = SK_PRODUCT_NAME " v" SK_VERSION_TEXT;
+  Label1.Create(form, IDC_ABOUT_LABEL1, title, {56, 72, 157, 27});
+  titleFont_ = FittingTitleFont(Label1.Handle(), title);
+  Label1.SetFont(titleFont_->Handle());
   Label4.Create(form, IDC_ABOUT_LABEL4, "Idea: the Sektorskop team", {32, 112, 202, 16});
   Label4.SetFont(ideaFont_.Handle());
   Label2.Create(form, IDC_ABOUT_LABEL2, "Code: Sektorskop developers", {24, 136, 221, 14});

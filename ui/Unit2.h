@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "ui/ControlIds.h"
 #include "win/BitButton.h"
 #include "win/Form.h"
@@ -45,7 +47,7 @@ class TForm2 : public win::Form {
 
  private:
   win::Font font_;
-  win::Font titleFont_;
+  std::unique_ptr<win::Font> titleFont_;  // made with the label, to fit it
   win::Font ideaFont_;
   win::Font programmingFont_;
   win::Bitmap logo_;

@@ -22,12 +22,6 @@ void Control::Create(HWND parent, int id, const char* className, const char* tex
 
 void Control::SetUnicodeText(const std::string& text) { SetWindowTextW(handle_, WidePath(text).c_str()); }
 
-std::string Control::UnicodeText() const {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(handle_)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(handle_, text.data(), static_cast<int>(text.size()))));
-  return NarrowPath(text);
-}
-
 std::string Control::Text() const {
   std::string text(static_cast<std::size_t>(GetWindowTextLengthA(handle_)) + 1, '\0');
   text.resize(static_cast<std::size_t>(GetWindowTextA(handle_, text.data(), static_cast<int>(text.size()))));

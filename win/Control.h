@@ -22,16 +22,13 @@ class Control {
  public:
   HWND Handle() const { return handle_; }
   int Id() const { return GetDlgCtrlID(handle_); }
-  // Texts as bytes of the ANSI code page.
-  void SetText(const std::string& text) { SetWindowTextA(handle_, text.c_str()); }
+  // The text as bytes of the ANSI code page.
   std::string Text() const;
-  // Texts as Unicode (UTF-8), such as file names: none is lost to the code page.
+  // A text as Unicode (UTF-8), such as a file name: none is lost to the code page.
   void SetUnicodeText(const std::string& text);
-  std::string UnicodeText() const;
   void SetFont(HFONT font) { SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
   HFONT Font() const { return reinterpret_cast<HFONT>(SendMessageA(handle_, WM_GETFONT, 0, 0)); }
   void Focus() { SetFocus(handle_); }
-  bool Focused() const { return GetFocus() == handle_; }
   void Invalidate() { InvalidateRect(handle_, nullptr, TRUE); }
 
  protected:

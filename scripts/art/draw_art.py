@@ -14,13 +14,15 @@ and 200 % (SIZES): a canvas made with a zoom writes that many pixels per
 design pixel. A canvas made with scale > 1 draws at that many sub-pixels per
 pixel and is averaged down by resolve(), which gives smooth edges to the
 256-colour and true-colour pictures. The small glyphs are drawn at scale 1,
-pixel by pixel.
+pixel by pixel, and the C64 character sets are written as rows of text,
+each design pixel repeated a whole number of times at every size.
 
 Glyph bitmaps (next, back, open, exit) use FUCHSIA (#FF00FF) as their
 transparent colour: the button takes the colour of the bottom-left pixel as
 transparent, and fuchsia is used nowhere else in the artwork.
 """
 
+import itertools
 import math
 import os
 import struct
@@ -449,10 +451,13 @@ def dither(canvas, palette):
 
 
 def write_bmp(path, canvas, bpp, dithered=False):
-    """Writes a BITMAPINFOHEADER .bmp: 4 bpp uses the VGA palette, 8 bpp a
+    """Writes a BITMAPINFOHEADER .bmp: 1 bpp is black and white, 4 bpp uses
+    the VGA palette, 8 bpp a
     palette of the picture's own colours (rounded, or with `dithered` chosen
     by median cut and dithered), 24 bpp no palette."""
-    if bpp == 4:
+    if bpp == 1:
+        palette = [BLACK, WHITE]
+    elif bpp == 4:
         palette = VGA16
     elif bpp == 8 and dithered:
         palette = median_cut([c for row in canvas.data for c in row])
@@ -682,6 +687,401 @@ def draw_logo(zoom=1):
 
 
 # --------------------------------------------------------------------------
+# The C64's two character sets, our own designs
+# --------------------------------------------------------------------------
+#
+# Each glyph is 8 x 8 pixels, indexed by its screen code (the index into the
+# C64's character memory); reverse video, the code plus 128, is drawn
+# inverted by the window and is not kept here. The look is the C64's:
+# vertical strokes two pixels wide, horizontal ones a pixel high, capitals
+# and digits in rows 0-6 and columns 0-6 (mostly 1-6), so that neighbours keep
+# a pixel apart; lower-case letters from row 2, descenders in row 7; the
+# box-drawing lines meet in row 3 and columns 3-4.
+#
+# A band starts with the screen code of its first glyph (and of its last),
+# then short names (colN and rowN: a line in the Nth column or row; edges:
+# lines along the cell's sides); the eight rows below show the glyphs side
+# by side, X for ink. The lines of the one-eighth columns are two pixels
+# wide, towards the middle, so they stay apart from the quarter blocks.
+#
+# The lower/upper-case set is the upper-case/graphics set with the small
+# letters at 01-1A, the capitals at 41-5A and the four graphics of
+# C64_LOWER_ONLY.
+
+C64_UPPER = """
+00-07 @        A        B        C        D        E        F        G
+      ..XXXX.. ...XX... .XXXXX.. ..XXXX.. .XXXX... .XXXXXX. .XXXXXX. ..XXXX..
+      .XX..XX. ..XXXX.. .XX..XX. .XX..XX. .XX.XX.. .XX..... .XX..... .XX..XX.
+      .XX.XXX. .XX..XX. .XX..XX. .XX..... .XX..XX. .XX..... .XX..... .XX.....
+      .XX.XXX. .XXXXXX. .XXXXX.. .XX..... .XX..XX. .XXXXX.. .XXXXX.. .XX.XXX.
+      .XX.XXX. .XX..XX. .XX..XX. .XX..... .XX..XX. .XX..... .XX..... .XX..XX.
+      .XX..... .XX..XX. .XX..XX. .XX..XX. .XX.XX.. .XX..... .XX..... .XX..XX.
+      ..XXXX.. .XX..XX. .XXXXX.. ..XXXX.. .XXXX... .XXXXXX. .XX..... ..XXXXX.
+      ........ ........ ........ ........ ........ ........ ........ ........
+
+08-0F H        I        J        K        L        M        N        O
+      .XX..XX. ..XXXX.. ...XXXX. .XX..XX. .XX..... XX...XX. .XX..XX. ..XXXX..
+      .XX..XX. ...XX... ....XX.. .XX.XX.. .XX..... XXX.XXX. .XXX.XX. .XX..XX.
+      .XX..XX. ...XX... ....XX.. .XXXX... .XX..... XXXXXXX. .XXXXXX. .XX..XX.
+      .XXXXXX. ...XX... ....XX.. .XXX.... .XX..... XX.X.XX. .XX.XXX. .XX..XX.
+      .XX..XX. ...XX... ....XX.. .XXXX... .XX..... XX...XX. .XX..XX. .XX..XX.
+      .XX..XX. ...XX... .XX.XX.. .XX.XX.. .XX..... XX...XX. .XX..XX. .XX..XX.
+      .XX..XX. ..XXXX.. ..XXX... .XX..XX. .XXXXXX. XX...XX. .XX..XX. ..XXXX..
+      ........ ........ ........ ........ ........ ........ ........ ........
+
+10-17 P        Q        R        S        T        U        V        W
+      .XXXXX.. ..XXXX.. .XXXXX.. ..XXXX.. .XXXXXX. .XX..XX. .XX..XX. XX...XX.
+      .XX..XX. .XX..XX. .XX..XX. .XX..XX. ...XX... .XX..XX. .XX..XX. XX...XX.
+      .XX..XX. .XX..XX. .XX..XX. .XX..... ...XX... .XX..XX. .XX..XX. XX...XX.
+      .XXXXX.. .XX..XX. .XXXXX.. ..XXXX.. ...XX... .XX..XX. .XX..XX. XX.X.XX.
+      .XX..... .XX..XX. .XXXX... .....XX. ...XX... .XX..XX. .XX..XX. XXXXXXX.
+      .XX..... ..XXXX.. .XX.XX.. .XX..XX. ...XX... .XX..XX. ..XXXX.. XXX.XXX.
+      .XX..... ....XXX. .XX..XX. ..XXXX.. ...XX... ..XXXX.. ...XX... XX...XX.
+      ........ ........ ........ ........ ........ ........ ........ ........
+
+18-1F X        Y        Z        [        £        ]        ↑        ←
+      .XX..XX. .XX..XX. .XXXXXX. ..XXXX.. ...XXX.. ..XXXX.. ...XX... ........
+      .XX..XX. .XX..XX. .....XX. ..XX.... ..XX.XX. ....XX.. ..XXXX.. ..X.....
+      ..XXXX.. .XX..XX. ....XX.. ..XX.... ..XX.... ....XX.. .XXXXXX. .XX.....
+      ...XX... ..XXXX.. ...XX... ..XX.... .XXXXX.. ....XX.. ...XX... XXXXXXXX
+      ..XXXX.. ...XX... ..XX.... ..XX.... ..XX.... ....XX.. ...XX... .XX.....
+      .XX..XX. ...XX... .XX..... ..XX.... .XX..... ....XX.. ...XX... ..X.....
+      .XX..XX. ...XX... .XXXXXX. ..XXXX.. XXXXXXX. ..XXXX.. ...XX... ........
+      ........ ........ ........ ........ ........ ........ ........ ........
+
+20-27 space    !        "        #        $        %        &        '
+      ........ ...XX... .XX..XX. .XX..XX. ...XX... ........ ..XXX... ...XX...
+      ........ ...XX... .XX..XX. .XX..XX. ..XXXXX. XX...XX. .XX.XX.. ...XX...
+      ........ ...XX... .XX..XX. XXXXXXXX .XX..... XX..XX.. ..XXX... ..XX....
+      ........ ...XX... ........ .XX..XX. ..XXXX.. ...XX... .XXX.XX. ........
+      ........ ...XX... ........ XXXXXXXX .....XX. ..XX.... XX.XXX.. ........
+      ........ ........ ........ .XX..XX. .XXXXX.. .XX..XX. XX..XX.. ........
+      ........ ...XX... ........ .XX..XX. ...XX... XX...XX. .XXX.XX. ........
+      ........ ........ ........ ........ ........ ........ ........ ........
+
+28-2F (        )        *        +        ,        -        .        /
+      ....XX.. ..XX.... ........ ........ ........ ........ ........ .....XX.
+      ...XX... ...XX... .XX..XX. ...XX... ........ ........ ........ ....XX..
+      ..XX.... ....XX.. ..XXXX.. ...XX... ........ ........ ........ ....XX..
+      ..XX.... ....XX.. XXXXXXXX .XXXXXX. ........ .XXXXXX. ........ ...XX...
+      ..XX.... ....XX.. ..XXXX.. ...XX... ........ ........ ........ ..XX....
+      ...XX... ...XX... .XX..XX. ...XX... ...XX... ........ ...XX... ..XX....
+      ....XX.. ..XX.... ........ ........ ...XX... ........ ...XX... .XX.....
+      ........ ........ ........ ........ ..XX.... ........ ........ ........
+
+30-37 0        1        2        3        4        5        6        7
+      ..XXXX.. ...XX... ..XXXX.. ..XXXX.. ....XX.. .XXXXXX. ..XXXX.. .XXXXXX.
+      .XX..XX. ..XXX... .XX..XX. .XX..XX. ...XXX.. .XX..... .XX..XX. .....XX.
+      .XX.XXX. ...XX... .....XX. .....XX. ..XXXX.. .XXXXX.. .XX..... ....XX..
+      .XXXXXX. ...XX... ...XXX.. ...XXX.. .XX.XX.. .....XX. .XXXXX.. ...XX...
+      .XXX.XX. ...XX... ..XX.... .....XX. .XXXXXX. .....XX. .XX..XX. ...XX...
+      .XX..XX. ...XX... .XX..... .XX..XX. ....XX.. .XX..XX. .XX..XX. ...XX...
+      ..XXXX.. .XXXXXX. .XXXXXX. ..XXXX.. ....XX.. ..XXXX.. ..XXXX.. ...XX...
+      ........ ........ ........ ........ ........ ........ ........ ........
+
+38-3F 8        9        :        ;        <        =        >        ?
+      ..XXXX.. ..XXXX.. ........ ........ ....XX.. ........ ..XX.... ..XXXX..
+      .XX..XX. .XX..XX. ...XX... ...XX... ...XX... ........ ...XX... .XX..XX.
+      .XX..XX. .XX..XX. ...XX... ...XX... ..XX.... .XXXXXX. ....XX.. .....XX.
+      ..XXXX.. ..XXXXX. ........ ........ .XX..... ........ .....XX. ....XX..
+      .XX..XX. .....XX. ...XX... ...XX... ..XX.... .XXXXXX. ....XX.. ...XX...
+      .XX..XX. .XX..XX. ...XX... ...XX... ...XX... ........ ...XX... ........
+      ..XXXX.. ..XXXX.. ........ ..XX.... ....XX.. ........ ..XX.... ...XX...
+      ........ ........ ........ ........ ........ ........ ........ ........
+
+40-47 ─        ♠        col4     row4     row3     row2     row6     col3
+      ........ ...XX... ...XX... ........ ........ ........ ........ ..XX....
+      ........ ..XXXX.. ...XX... ........ ........ XXXXXXXX ........ ..XX....
+      ........ .XXXXXX. ...XX... ........ XXXXXXXX ........ ........ ..XX....
+      XXXXXXXX XXXXXXXX ...XX... XXXXXXXX ........ ........ ........ ..XX....
+      ........ XXXXXXXX ...XX... ........ ........ ........ ........ ..XX....
+      ........ XXXXXXXX ...XX... ........ ........ ........ XXXXXXXX ..XX....
+      ........ .X.XX.X. ...XX... ........ ........ ........ ........ ..XX....
+      ........ ..XXXX.. ...XX... ........ ........ ........ ........ ..XX....
+
+48-4F col6     ╮        ╰        ╯        └edges   ╲        ╱        ┌edges
+      ....XX.. ........ ...XX... ...XX... X....... X....... .......X XXXXXXXX
+      ....XX.. ........ ...XX... ...XX... X....... XX...... ......XX X.......
+      ....XX.. ........ ...XX... ...XX... X....... .XX..... .....XX. X.......
+      ....XX.. XXX..... .....XXX XXX..... X....... ..XX.... ....XX.. X.......
+      ....XX.. ...XX... ........ ........ X....... ...XX... ...XX... X.......
+      ....XX.. ...XX... ........ ........ X....... ....XX.. ..XX.... X.......
+      ....XX.. ...XX... ........ ........ X....... .....XX. .XX..... X.......
+      ....XX.. ...XX... ........ ........ XXXXXXXX ......XX XX...... X.......
+
+50-57 ┐edges   ●        row7     ♥        col2     ╭        ╳        ○
+      XXXXXXXX ........ ........ .XX..XX. .XX..... ........ X......X ........
+      .......X ..XXXX.. ........ XXXXXXXX .XX..... ........ XX....XX ..XXXX..
+      .......X .XXXXXX. ........ XXXXXXXX .XX..... ........ .XX..XX. .XX..XX.
+      .......X XXXXXXXX ........ XXXXXXXX .XX..... .....XXX ..XXXX.. XX....XX
+      .......X XXXXXXXX ........ .XXXXXX. .XX..... ...XX... ...XX... XX....XX
+      .......X .XXXXXX. ........ ..XXXX.. .XX..... ...XX... ..XXXX.. .XX..XX.
+      .......X ..XXXX.. XXXXXXXX ...XX... .XX..... ...XX... .XX..XX. ..XXXX..
+      .......X ........ ........ ........ .XX..... ...XX... XX....XX ........
+
+58-5F ♣        col7     ♦        ┼        ▌shade   │        π        ◥
+      ...XX... .....XX. ...XX... ...XX... XX...... ...XX... ........ XXXXXXXX
+      ..XXXX.. .....XX. ..XXXX.. ...XX... ..XX.... ...XX... ........ .XXXXXXX
+      ..XXXX.. .....XX. .XXXXXX. ...XX... XX...... ...XX... XXXXXXX. ..XXXXXX
+      .X.XX.X. .....XX. XXXXXXXX XXXXXXXX ..XX.... ...XX... .XX.XX.. ...XXXXX
+      XXXXXXXX .....XX. .XXXXXX. ...XX... XX...... ...XX... .XX.XX.. ....XXXX
+      XXXXXXXX .....XX. ..XXXX.. ...XX... ..XX.... ...XX... .XX.XX.. .....XXX
+      .X.XX.X. .....XX. ...XX... ...XX... XX...... ...XX... .XX..XX. ......XX
+      ..XXXX.. .....XX. ........ ...XX... ..XX.... ...XX... ........ .......X
+
+60-67 blank    ▌        ▄        ▔        ▁        ▏        ▒        ▕
+      ........ XXXX.... ........ XXXXXXXX ........ X....... XX..XX.. .......X
+      ........ XXXX.... ........ ........ ........ X....... ..XX..XX .......X
+      ........ XXXX.... ........ ........ ........ X....... XX..XX.. .......X
+      ........ XXXX.... ........ ........ ........ X....... ..XX..XX .......X
+      ........ XXXX.... XXXXXXXX ........ ........ X....... XX..XX.. .......X
+      ........ XXXX.... XXXXXXXX ........ ........ X....... ..XX..XX .......X
+      ........ XXXX.... XXXXXXXX ........ ........ X....... XX..XX.. .......X
+      ........ XXXX.... XXXXXXXX ........ XXXXXXXX X....... ..XX..XX .......X
+
+68-6F ▄shade   ◤        right¼   ├        ▗        └        ┐        ▂
+      ........ XXXXXXXX ......XX ...XX... ........ ...XX... ........ ........
+      ........ XXXXXXX. ......XX ...XX... ........ ...XX... ........ ........
+      ........ XXXXXX.. ......XX ...XX... ........ ...XX... ........ ........
+      ........ XXXXX... ......XX ...XXXXX ........ ...XXXXX XXXXX... ........
+      XX..XX.. XXXX.... ......XX ...XX... ....XXXX ........ ...XX... ........
+      ..XX..XX XXX..... ......XX ...XX... ....XXXX ........ ...XX... ........
+      XX..XX.. XX...... ......XX ...XX... ....XXXX ........ ...XX... XXXXXXXX
+      ..XX..XX X....... ......XX ...XX... ....XXXX ........ ...XX... XXXXXXXX
+
+70-77 ┌        ┴        ┬        ┤        ▎        ▍        right⅜   upper¼
+      ........ ...XX... ........ ...XX... XX...... XXX..... .....XXX XXXXXXXX
+      ........ ...XX... ........ ...XX... XX...... XXX..... .....XXX XXXXXXXX
+      ........ ...XX... ........ ...XX... XX...... XXX..... .....XXX ........
+      ...XXXXX XXXXXXXX XXXXXXXX XXXXX... XX...... XXX..... .....XXX ........
+      ...XX... ........ ...XX... ...XX... XX...... XXX..... .....XXX ........
+      ...XX... ........ ...XX... ...XX... XX...... XXX..... .....XXX ........
+      ...XX... ........ ...XX... ...XX... XX...... XXX..... .....XXX ........
+      ...XX... ........ ...XX... ...XX... XX...... XXX..... .....XXX ........
+
+78-7F upper⅜   ▃        ┘edges   ▖        ▝        ┘        ▘        ▚
+      XXXXXXXX ........ .......X ........ ....XXXX ...XX... XXXX.... XXXX....
+      XXXXXXXX ........ .......X ........ ....XXXX ...XX... XXXX.... XXXX....
+      XXXXXXXX ........ .......X ........ ....XXXX ...XX... XXXX.... XXXX....
+      ........ ........ .......X ........ ....XXXX XXXXX... XXXX.... XXXX....
+      ........ ........ .......X XXXX.... ........ ........ ........ ....XXXX
+      ........ XXXXXXXX .......X XXXX.... ........ ........ ........ ....XXXX
+      ........ XXXXXXXX .......X XXXX.... ........ ........ ........ ....XXXX
+      ........ XXXXXXXX XXXXXXXX XXXX.... ........ ........ ........ ....XXXX
+"""
+
+C64_LOWER_ONLY = """
+01-08 a        b        c        d        e        f        g        h
+      ........ .XX..... ........ .....XX. ........ ...XXX.. ........ .XX.....
+      ........ .XX..... ........ .....XX. ........ ..XX.... ........ .XX.....
+      ..XXXX.. .XXXXX.. ..XXXX.. ..XXXXX. ..XXXX.. .XXXXX.. ..XXXXX. .XXXXX..
+      .....XX. .XX..XX. .XX..... .XX..XX. .XX..XX. ..XX.... .XX..XX. .XX..XX.
+      ..XXXXX. .XX..XX. .XX..... .XX..XX. .XXXXXX. ..XX.... .XX..XX. .XX..XX.
+      .XX..XX. .XX..XX. .XX..... .XX..XX. .XX..... ..XX.... ..XXXXX. .XX..XX.
+      ..XXXXX. .XXXXX.. ..XXXX.. ..XXXXX. ..XXXX.. ..XX.... .....XX. .XX..XX.
+      ........ ........ ........ ........ ........ ........ .XXXXX.. ........
+
+09-10 i        j        k        l        m        n        o        p
+      ...XX... .....XX. .XX..... ..XXX... ........ ........ ........ ........
+      ........ ........ .XX..... ...XX... ........ ........ ........ ........
+      ..XXX... .....XX. .XX..XX. ...XX... XXXXXX.. .XXXXX.. ..XXXX.. .XXXXX..
+      ...XX... .....XX. .XX.XX.. ...XX... XX.X.XX. .XX..XX. .XX..XX. .XX..XX.
+      ...XX... .....XX. .XXXX... ...XX... XX.X.XX. .XX..XX. .XX..XX. .XX..XX.
+      ...XX... .....XX. .XX.XX.. ...XX... XX.X.XX. .XX..XX. .XX..XX. .XXXXX..
+      ..XXXX.. .XX..XX. .XX..XX. ..XXXX.. XX.X.XX. .XX..XX. ..XXXX.. .XX.....
+      ........ ..XXXX.. ........ ........ ........ ........ ........ .XX.....
+
+11-18 q        r        s        t        u        v        w        x
+      ........ ........ ........ ..XX.... ........ ........ ........ ........
+      ........ ........ ........ ..XX.... ........ ........ ........ ........
+      ..XXXXX. .XXXXX.. ..XXXXX. .XXXXX.. .XX..XX. .XX..XX. XX...XX. .XX..XX.
+      .XX..XX. .XX..XX. .XX..... ..XX.... .XX..XX. .XX..XX. XX.X.XX. ..XXXX..
+      .XX..XX. .XX..... ..XXXX.. ..XX.... .XX..XX. .XX..XX. XX.X.XX. ...XX...
+      ..XXXXX. .XX..... .....XX. ..XX.... .XX..XX. ..XXXX.. XXXXXXX. ..XXXX..
+      .....XX. .XX..... .XXXXX.. ...XXX.. ..XXXXX. ...XX... .XX.XX.. .XX..XX.
+      .....XX. ........ ........ ........ ........ ........ ........ ........
+
+19-1A y        z
+      ........ ........
+      ........ ........
+      .XX..XX. .XXXXXX.
+      .XX..XX. ....XX..
+      .XX..XX. ...XX...
+      ..XXXXX. ..XX....
+      .....XX. .XXXXXX.
+      .XXXXX.. ........
+
+5E-5F checker  stripes╲
+      XX..XX.. XX..XX..
+      XX..XX.. .XX..XX.
+      ..XX..XX ..XX..XX
+      ..XX..XX X..XX..X
+      XX..XX.. XX..XX..
+      XX..XX.. .XX..XX.
+      ..XX..XX ..XX..XX
+      ..XX..XX X..XX..X
+
+69    stripes╱
+      ..XX..XX
+      .XX..XX.
+      XX..XX..
+      X..XX..X
+      ..XX..XX
+      .XX..XX.
+      XX..XX..
+      X..XX..X
+
+7A    ✓
+      ........
+      ......XX
+      .....XX.
+      ....XX..
+      XX.XX...
+      .XXX....
+      ..X.....
+      ........
+"""
+
+
+def parse_glyph_bands(text):
+    """{screen code: 8 rows of '.'/'X'} of the bands in text."""
+    glyphs = {}
+    lines = text.strip('\n').split('\n')
+    k = 0
+    while k < len(lines):
+        if not lines[k].strip():
+            k += 1
+            continue
+        first = int(lines[k].split()[0].split('-')[0], 16)
+        rows = [line.split() for line in lines[k + 1:k + 9]]
+        count = len(rows[0])
+        if len(rows) != 8 or any(len(r) != count for r in rows):
+            sys.exit('glyph band %02X: eight rows of %d glyphs expected' % (first, count))
+        for g in range(count):
+            glyph = [r[g] for r in rows]
+            if any(len(r) != 8 or set(r) - set('.X') for r in glyph) or first + g in glyphs:
+                sys.exit('glyph %02X: eight rows of eight "." or "X", once' % (first + g))
+            glyphs[first + g] = glyph
+        k += 9
+    return glyphs
+
+
+def c64_sets():
+    """The two sets, each a list of 128 glyphs by screen code, and the codes
+    of the upper-case/graphics set that are text (letters, digits, signs)
+    rather than graphics."""
+    upper = parse_glyph_bands(C64_UPPER)
+    if sorted(upper) != list(range(128)):
+        sys.exit('the upper-case/graphics set needs glyphs 00-7F')
+    lower = dict(upper)
+    for code in range(0x01, 0x1B):        # the capitals move up by 40
+        lower[code + 0x40] = upper[code]
+    lower.update(parse_glyph_bands(C64_LOWER_ONLY))
+    sets = [[upper[c] for c in range(128)], [lower[c] for c in range(128)]]
+    # Two codes of a set share a glyph only where they stand for the same
+    # character: a glyph pasted twice by mistake stops the script.
+    same = {(0x20, 0x60), (0x40, 0x43), (0x42, 0x5D)}   # blanks; the middle lines
+    for glyphs in sets:
+        first = {}
+        for code, glyph in enumerate(glyphs):
+            other = first.setdefault(tuple(glyph), code)
+            if other != code and (other, code) not in same:
+                sys.exit('glyphs %02X and %02X are the same' % (other, code))
+    return sets, set(range(0x40))
+
+
+# Each design row and column is repeated a whole number of times at every
+# screen size, so the glyphs stay crisp. The graphics all take the same
+# repeats, so that lines meet and blocks tile: at 125 % the outer columns
+# double (every stroke keeps its two pixels) and rows 1 and 5; at 150 % one
+# column of each pair (so every vertical stroke is three pixels) and rows 1,
+# 2, 5 and 7. The halves of a cell are halves at every size.
+C64_REPEATS = {
+    1: ([1] * 8, [1] * 8),
+    1.25: ([1, 2, 1, 1, 1, 2, 1, 1], [2, 1, 1, 1, 1, 1, 1, 2]),
+    1.5: ([1, 2, 2, 1, 1, 2, 1, 2], [2, 1, 2, 1, 2, 1, 2, 1]),
+    2: ([2] * 8, [2] * 8),
+}
+
+
+def _doubled(repeats):
+    return [k for k, n in enumerate(repeats) if n == 2]
+
+
+def _choose(groups, default, cost):
+    """The lines (rows or columns) to double: as many from each group as the
+    default doubles there, the cheapest, then the nearest to the default."""
+    chosen = []
+    for group in groups:
+        want = [k for k in default if k in group]
+        best = None
+        for pick in itertools.combinations(group, len(want)):
+            key = (sum(cost(k) for k in pick), sum(abs(a - b) for a, b in zip(pick, want)))
+            if best is None or key < best[0]:
+                best = (key, pick)
+        chosen += list(best[1])
+    return chosen
+
+
+def c64_text_repeats(glyph, zoom):
+    """The repeats of a letter, digit or sign. Rows: the cap line, the small
+    letters' top (row 2) and the base line stay where the graphics' repeats
+    put them, and within rows 0-1 and 2-6 the rows doubled are those where no
+    bar gets thicker (ink with none above or below it). Columns, at 125 %:
+    blank ones first, so a letter as wide as M keeps two-pixel strokes."""
+    rows, cols = C64_REPEATS[zoom]
+    if zoom not in (1.25, 1.5):
+        return rows, cols
+
+    def ink(r, c):
+        return 0 <= r < 8 and glyph[r][c] == 'X'
+
+    def row_cost(r):
+        return sum(1 for c in range(8) if ink(r, c) and not ink(r - 1, c) and not ink(r + 1, c))
+
+    picked = _choose([range(0, 2), range(2, 7), range(7, 8)], _doubled(rows), row_cost)
+    rows = [2 if r in picked else 1 for r in range(8)]
+    if zoom == 1.25:
+        picked = _choose([range(8)], _doubled(cols), lambda c: sum(ink(r, c) for r in range(8)))
+        cols = [2 if c in picked else 1 for c in range(8)]
+    return rows, cols
+
+
+def draw_c64_sheet(cells, text, zoom=1):
+    """Glyph cells 16 across, row by row, black ink on white: 1 bit per
+    pixel. text holds the indexes of the cells that are letters or signs."""
+    cell = int(8 * zoom)
+    c = Canvas(16 * cell, (len(cells) + 15) // 16 * cell, WHITE)
+    for k, glyph in enumerate(cells):
+        rows, cols = c64_text_repeats(glyph, zoom) if k in text else C64_REPEATS[zoom]
+        assert sum(rows) == sum(cols) == cell
+        ys = [r for r in range(8) for _ in range(rows[r])]   # design row of each pixel row
+        xs = [i for i in range(8) for _ in range(cols[i])]
+        ox, oy = (k % 16) * cell, (k // 16) * cell
+        for y in range(cell):
+            for x in range(cell):
+                if glyph[ys[y]][xs[x]] == 'X':
+                    c.data[oy + y][ox + x] = BLACK
+    return c
+
+
+# The glyphs of the lower/upper-case set that the upper-case/graphics set
+# does not have at the same screen code, in the order of its sheet: the
+# small letters, then four graphics. The window takes the rest, its capitals
+# at 41-5A among them, from the other sheet (win/C64Font.cpp).
+C64_LOWER_OWN = list(range(0x01, 0x1B)) + [0x5E, 0x5F, 0x69, 0x7A]
+
+
+def c64_sheets():
+    """(name, cells, text cells) of the two sheets: every glyph of the
+    upper-case/graphics set by screen code (16 x 8), and the lower/upper-case
+    set's own (16 x 2)."""
+    (upper, lower), text = c64_sets()
+    own = [lower[code] for code in C64_LOWER_OWN]
+    return [('c64-upper', upper, text), ('c64-lower', own, set(range(26)))]
+
+
+# --------------------------------------------------------------------------
 
 def cut(canvas, w, h):
     """The top-left w x h design pixels of a picture (at its zoom)."""
@@ -736,6 +1136,8 @@ def main():
             check_key(canvas, name)
             write_bmp(os.path.join(out, name + suffix + '.bmp'), canvas, bpp)
         write_bmp(os.path.join(out, 'info' + suffix + '.bmp'), draw_info(zoom), 8)
+        for name, cells, text in c64_sheets():
+            write_bmp(os.path.join(out, name + suffix + '.bmp'), draw_c64_sheet(cells, text, zoom), 1)
         # True colour as designed. The larger ones are cut to what the About
         # box shows and hold 256 colours, dithered: they look the same and
         # take a third of the room.

@@ -137,6 +137,10 @@ class Archive(unittest.TestCase):
                 text = data.decode("utf-8-sig")
                 for s in says:
                     self.assertIn(s, text)
+                # Plain licence texts, not a packaging system's copyright file
+                # (which names the compiler's other languages too).
+                for s in ("Fortran", "copyright-format", "Debian"):
+                    self.assertNotIn(s, text)
         self.assertTrue((UNPACKED / "README.txt").read_bytes().isascii())
 
     def test_checksums(self):
@@ -172,6 +176,23 @@ class Archive(unittest.TestCase):
                 self.assertFalse([d for d in dlls if d.lower().startswith("lib")], dlls)
                 for path in [SOURCE, *BUILDS]:
                     self.assertNotIn(str(path).encode(), data, "a build path")
+
+
+    def test_programs_carry_their_version_and_manifest(self):
+        # Windows 7, 8, 8.1, and 10 and 11.
+        systems = [b"35138b9a-5d96-4fbd-8e2d-a2440225f93a", b"4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
+                   b"1f676c76-80e1-4239-95bb-83d0f6d0da78", b"8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"]
+        for name in ("Sektorskop.exe", "sektorskop-list.exe"):
+            with self.subTest(name):
+                data = (UNPACKED / name).read_bytes()
+                # The version resource's texts are UTF-16.
+                for key, value in (("OriginalFilename", name), ("FileVersion", version())):
+                    self.assertIn(f"{key}\0".encode("utf-16-le"), data)
+                    self.assertIn(f"{value}\0".encode("utf-16-le"), data)
+                # The manifest lies in the resources as its text.
+                self.assertIn(b"<longPathAware", data)
+                for system in systems:
+                    self.assertIn(b'<supportedOS Id="{' + system + b'}"/>', data)
 
 
 class FromTheUnpackedFolder(e2e.ViewerTest):

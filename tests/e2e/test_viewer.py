@@ -453,6 +453,33 @@ class CommandLine(ViewerTest):
         self.wait_exit()
 
 
+    def test_path_longer_than_260_characters(self):
+        # Three folders of 100 letters each: the image's path is over 300 long.
+        folder = WORK / "long" / ("a" * 100) / ("b" * 100) / ("c" * 100)
+        folder.mkdir(parents=True, exist_ok=True)
+        image, after = folder / "first.d64", folder / "second.d64"
+        shutil.copy(WORK / "samples" / "games.d64", image)
+        shutil.copy(WORK / "samples" / "demos.d64", after)
+        path = winpath(image)
+        self.assertGreater(len(path), 260)
+
+        # The lister, given the image and given its folder.
+        for given, header in ((path, b""), (winpath(folder), b"==> " + path.encode() + b" <==\n")):
+            with self.subTest(lister=given):
+                caption, lines, _ = read_image(image.read_bytes())
+                listed = DESKTOP.wine([str(LISTER), given])
+                self.assertTrue(listed.startswith(header + b"".join(l + b"\n" for l in [caption, *lines])),
+                                listed[:400])
+
+        # The viewer: it shows the image and lists its folder (Next goes on).
+        self.start([path], cwd=WORK)
+        s = self.open_at(image, path + " ", START)
+        self.keys(s.main, "Return")
+        s = self.open_at(after, after.name)
+        self.keys(s.main, "Escape")
+        self.wait_exit()
+
+
 class OpenDialog(ViewerTest):
     def test_no_argument_asks_for_the_image(self):
         images = samples()
@@ -837,12 +864,13 @@ class DesktopConventions(ViewerTest):
         self.assertNotEqual(s.caption, b"Sektorskop")
 
     def check_clipboard(self, image):
-        """The caption as the title bar shows it, then the lister's --utf8 lines, each ended by CRLF."""
+        """The lister's --utf8 lines, the caption's first, each ended by CRLF."""
         text = bytes.fromhex(json.loads(DESKTOP.wine([str(PROBE), "clipboard"]))["text"]).decode()
         listed = DESKTOP.wine([str(LISTER), "--utf8", winpath(image)]).decode().split("\n")
         caption, lines, _ = read_image(image.read_bytes())
         self.assertTrue(text.endswith("\r\n"), repr(text))
-        self.assertEqual(text.split("\r\n")[:-1], [caption.decode("cp1252")] + listed[1:-1])
+        self.assertEqual(text.split("\r\n")[:-1], listed[:-1])
+        self.assertEqual(listed[0], caption.decode("cp1250").replace("\u00a0", " "))
         self.assertEqual(len(listed[1:-1]), len(lines))
 
     def test_drop_copy_f5_mouse_buttons_and_taskbar(self):

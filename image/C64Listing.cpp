@@ -1,0 +1,158 @@
+// The directory listing the 1541 sends for LOAD"$",8 is a BASIC program:
+// one line per entry, whose line number is the entry's blocks, and LIST
+// prints it through the KERNAL's screen output. The drive builds the text
+// of every line the same way (the 1541's DOS, as Commodore's published
+// source of its directory loading, lstdir, gives it, with the layout that
+// the 1541 user's manual and the C64 manuals show in their listings):
+//
+//   0 <RVS ON>"DISK NAME       " ID 2A
+//   1    "HELLO"            PRG
+//   12   "NOT CLOSED"      *SEQ
+//   123  "LOCKED"           PRG<
+//   664 BLOCKS FREE.
+//
+// - The header line is line 0: the reverse-on code, the 16 bytes of the
+//   disk name in quotes, a space and the 5 bytes of ID and DOS type, the
+//   0xA0 between them sent as a space.
+// - An entry line is 27 bytes after the line number and the space LIST puts
+//   after it: three spaces for a file of fewer than 10 blocks, two below
+//   100, one for more, so that the names line up below 100 blocks (four
+//   digits and more push the name one column on for each); the quote; the
+//   name's 16 bytes with the closing quote in place of the first 0xA0 (the
+//   drive's end of a name: whatever the 16 bytes hold after it is printed
+//   after the quote, each further 0xA0 as a space, as the 1570 user's guide
+//   describes for names holding a shifted space), or after them when there
+//   is none, so that the types line up; a space, or `*` for a file never
+//   closed; the type in three capitals; `<` for a locked file, else a
+//   space; spaces to the end. A type byte whose kind is none of the five
+//   shows "???", as in the window.
+// - The last line is numbered with the free blocks and says "BLOCKS FREE."
+//   followed by spaces to its 25 bytes.
+//
+// LIST turns bytes of 0x80 and above outside quotes into BASIC keywords;
+// here every byte is printed by the KERNAL's rule alone (image/C64Text.h),
+// as the lister's --petscii does, so that a name's bytes after its closing
+// quote show as the characters they are. And the KERNAL lets RETURN,
+// shift-RETURN and DEL act even in quote mode (a new screen line, or the
+// character before rubbed out); here, as for every other control code in
+// quotes, their reverse glyph stands in the line, so that each entry keeps
+// its one line and every byte of a name shows.
+#include "image/C64Listing.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <string_view>
+
+#include "image/ScreenCodes.h"
+
+namespace {
+
+constexpr std::uint8_t kQuote = 0x22, kShiftedSpace = 0xA0, kReverseOn = 0x12, kReverseOff = 0x92;
+
+// The KERNAL's screen output for one line: a quote switches quote mode on
+// and off, a control code in quote mode shows as its reverse glyph, and
+// outside quote mode acts; of its acts only reverse on and off change what
+// the line shows. A line starts with both modes off, as after a RETURN.
+class LinePrinter {
+ public:
+  explicit LinePrinter(CharSet set) : set_(set) {}
+
+  void Byte(std::uint8_t b) {
+    if (b == kQuote) quote_ = !quote_;
+    if (screen_codes::IsControl(b)) {
+      if (quote_) {
+        line_.push_back(QuotedCell(b, set_));
+      } else if (b == kReverseOn) {
+        reverse_ = true;
+      } else if (b == kReverseOff) {
+        reverse_ = false;
+      }
+      return;
+    }
+    const auto code = static_cast<std::uint8_t>(screen_codes::PrintedCode(b) | (reverse_ ? 0x80 : 0));
+    line_.push_back(MakeCell(code, set_));
+  }
+  void Bytes(std::string_view bytes) {
+    for (unsigned char b : bytes) Byte(b);
+  }
+  void Spaces(std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) Byte(' ');
+  }
+  // The line number as LIST prints it: its digits and a space.
+  void LineNumber(unsigned n) {
+    char digits[8];
+    const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    Bytes({digits, static_cast<std::size_t>(end - digits)});
+    Byte(' ');
+  }
+  C64Line Take() { return std::move(line_); }
+
+ private:
+  CharSet set_;
+  bool quote_ = false, reverse_ = false;
+  C64Line line_;
+};
+
+constexpr std::size_t kEntryBytes = 27, kLastLineBytes = 25;
+constexpr const char* kTypeNames[5] = {"DEL", "SEQ", "PRG", "USR", "REL"};
+
+}  // namespace
+
+C64Line C64HeaderLine(const DiskHeader& header, CharSet set) {
+  LinePrinter p(set);
+  p.LineNumber(0);
+  p.Byte(kReverseOn);
+  p.Byte(kQuote);
+  p.Bytes(header.Name());
+  p.Byte(kQuote);
+  p.Byte(' ');
+  for (std::uint8_t b : header.id) p.Byte(b == kShiftedSpace ? ' ' : b);
+  return p.Take();
+}
+
+C64Line C64EntryLine(const DirEntry& entry, CharSet set) {
+  LinePrinter p(set);
+  const unsigned blocks = entry.Blocks();
+  p.LineNumber(blocks);
+  const std::size_t lead = blocks < 10 ? 3 : blocks < 100 ? 2 : 1;
+  p.Spaces(lead);
+  p.Byte(kQuote);
+  const std::string_view name = entry.Name();
+  const std::size_t end = std::min(name.find(static_cast<char>(kShiftedSpace)), name.size());
+  p.Bytes(name.substr(0, end));
+  p.Byte(kQuote);
+  for (std::size_t i = end + 1; i < name.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(name[i]);
+    p.Byte(b == kShiftedSpace ? ' ' : b);
+  }
+  // The name's place is 18 bytes, quotes included: a closing quote that took
+  // the place of a 0xA0 leaves the place after the name a space.
+  if (end < name.size()) p.Byte(' ');
+  const std::uint8_t type = entry.FileType();
+  const unsigned kind = type & 0x07u;
+  p.Byte((type & 0x80) ? ' ' : '*');
+  p.Bytes(kind < 5 ? kTypeNames[kind] : UnknownTypeName);
+  p.Byte((type & 0x40) ? '<' : ' ');
+  const std::size_t used = lead + 18 + 5;
+  p.Spaces(kEntryBytes - used);
+  return p.Take();
+}
+
+C64Line C64BlocksFreeLine(unsigned blocksFree, CharSet set) {
+  LinePrinter p(set);
+  p.LineNumber(blocksFree);
+  constexpr std::string_view text = "BLOCKS FREE.";
+  p.Bytes(text);
+  p.Spaces(kLastLineBytes - text.size());
+  return p.Take();
+}
+
+std::vector<C64Line> C64Listing(const Disk& disk, CharSet set) {
+  std::vector<C64Line> lines;
+  lines.reserve(disk.entries.size() + 2);
+  lines.push_back(C64HeaderLine(disk.header, set));
+  for (const DiskEntry& entry : disk.entries) lines.push_back(C64EntryLine(entry.bytes, set));
+  lines.push_back(C64BlocksFreeLine(disk.BlocksFree(), set));
+  return lines;
+}

@@ -1,0 +1,26 @@
+// The file names a file of an image is saved under: the lister's --extract
+// and the window's Save dialog suggest the same one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "image/DirText.h"
+
+// A name any Windows folder can hold, from UTF-8 text: each character
+// Windows forbids in a name (control characters and < > : " / \ | ? *) is
+// replaced by "_", and so are a trailing dot or space, which Windows would
+// drop, and a device name (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, in any
+// letter case, before any extension), which it would open instead of a
+// file. An empty name becomes "_". So no name can reach outside the folder
+// it is made in.
+std::string WindowsSafeName(std::string_view utf8);
+
+// The entry's name as the --utf8 listing writes it, without the 0xA0 fill
+// that pads it, then "." and the type ("prg", "seq", "usr", "rel", "del";
+// "bin" for a type byte of no type), made safe as WindowsSafeName does.
+std::string SuggestedFileName(const DirEntry& entry);
+
+// The name with " (n)" before its extension (the text after the last dot):
+// "GAME (2).prg".
+std::string NumberedName(std::string_view name, unsigned n);

@@ -1,0 +1,281 @@
+// The lister's --extract and --view, run as a user runs them: files taken
+// out of images that cc1541 wrote, byte for byte; the names they get; files
+// never overwritten, never written outside the folder named; broken files
+// written as far as they were read.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "image/DiskFile.h"
+#include "image/FileView.h"
+#include "image/Geometry.h"
+#include "rtl/FileIO.h"
+#include "tests/ImageBuilder.h"
+#include "tests/Process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+ProcessOutcome List(const std::vector<std::string>& args) { return RunProcess(SK_LISTER, args); }
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Spit(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+fs::path U8(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+std::string Utf8(const fs::path& path) {
+  const std::u8string s = path.u8string();
+  return {s.begin(), s.end()};
+}
+
+// Every file under a folder, by its path inside it (UTF-8, "/" between
+// folders), with its bytes.
+std::map<std::string, std::string> Tree(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& item : fs::recursive_directory_iterator(root)) {
+    if (!item.is_regular_file()) continue;
+    std::string name = Utf8(fs::relative(item.path(), root));
+    std::replace(name.begin(), name.end(), '\\', '/');
+    files[name] = Slurp(item.path());
+  }
+  return files;
+}
+
+// Puts a file's bytes on the image in a chain from track/sector, one sector
+// after another on the track, and points directory slot `slot` of sector 1
+// at it.
+void PutFile(ImageBuilder& image, int slot, std::uint8_t type, const std::string& name, std::uint8_t track,
+             std::uint8_t sector, const std::string& bytes) {
+  image.Entry(1, slot, type, name, 1);
+  image.Sector(1)[32 * slot + 3] = track;
+  image.Sector(1)[32 * slot + 4] = sector;
+  std::size_t at = 0;
+  do {
+    std::uint8_t* s = image.Bytes().data() + d64::SectorOffset(track, sector);
+    const std::size_t n = std::min<std::size_t>(254, bytes.size() - at);
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), n, s + 2);
+    at += n;
+    s[0] = at < bytes.size() ? track : 0;
+    s[1] = at < bytes.size() ? static_cast<std::uint8_t>(sector + 1) : static_cast<std::uint8_t>(n + 1);
+    ++sector;
+  } while (at < bytes.size());
+}
+
+std::string Pattern(std::size_t n, unsigned seed) {
+  std::string bytes(n, '\0');
+  unsigned x = seed * 2654435761u + 1;
+  for (char& b : bytes) {
+    x = x * 1103515245u + 12345u;
+    b = static_cast<char>(x >> 16);
+  }
+  return bytes;
+}
+
+class Extract : public ::testing::Test {
+ protected:
+  WorkFolder dir;
+};
+
+TEST_F(Extract, FilesOfImagesThatCc1541WroteComeOutByteForByte) {
+#ifdef _WIN32
+  GTEST_SKIP() << "cc1541 runs natively";
+#else
+  if (std::system("command -v cc1541 >/dev/null 2>&1") != 0) GTEST_SKIP() << "cc1541 is not installed";
+  const std::size_t sizes[] = {1, 2, 253, 254, 255, 508, 40000};
+  const char* const types[] = {"prg", "seq", "usr"};
+  // cc1541 takes names in ASCII: its lower case becomes PETSCII's unshifted letters.
+  std::vector<std::string> args{"-n", "round trip", "-i", "rt"};
+  std::map<std::string, std::string> expected;
+  int n = 0;
+  for (const std::size_t size : sizes)
+    for (const char* type : types) {
+      const std::string name = "f" + std::to_string(size) + std::string(type).substr(0, 1);
+      const std::string local = "in-" + name;
+      Spit(local, Pattern(size, static_cast<unsigned>(++n)));
+      std::string upper = type, listed = name;
+      for (char& c : upper) c = static_cast<char>(c - 0x20);
+      for (char& c : listed) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      expected["rt/" + listed + "." + type] = Slurp(local);
+      args.insert(args.end(), {"-f", name, "-T", upper, "-w", local});
+    }
+  args.push_back("rt.d64");
+  const ProcessOutcome made = RunProcess("/usr/bin/cc1541", args);
+  ASSERT_EQ(made.status, 0) << made.out << made.err;
+
+  const ProcessOutcome run = List({"--extract", "out", "rt.d64"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "");
+  const auto tree = Tree("out");
+  EXPECT_EQ(tree.size(), expected.size());
+  for (const auto& [name, bytes] : expected) {
+    ASSERT_TRUE(tree.count(name)) << name;
+    EXPECT_TRUE(tree.at(name) == bytes) << name << ": " << tree.at(name).size() << " bytes, not " << bytes.size();
+  }
+#endif
+}
+
+TEST_F(Extract, NamesAreSafeAndDuplicatesNumbered) {
+  ImageBuilder image;
+  const struct {
+    std::uint8_t type;
+    std::string name;
+    const char* file;
+  } files[] = {
+      {0x82, "GAME", "GAME.prg"},          {0x82, "GAME", "GAME (2).prg"},
+      {0xC2, "game", "game (3).prg"},      {0x81, "GAME", "GAME.seq"},
+      {0x82, "CON", "_.prg"},              {0x82, "../../X", ".._.._X.prg"},
+      {0x82, "A:\\B", "A__B.prg"},         {0x83, "", ".usr"},
+  };
+  std::map<std::string, std::string> expected;
+  for (int i = 0; i < 8; ++i) {
+    const std::string bytes = Pattern(100 + i, i);
+    PutFile(image, i, files[i].type, files[i].name, static_cast<std::uint8_t>(1 + i), 0, bytes);
+    expected["my.disk/" + std::string(files[i].file)] = bytes;
+  }
+  image.Write("my.disk.d64");
+  fs::create_directory("out");
+  const ProcessOutcome run = List({"--extract", "out", "my.disk.d64"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Tree("out"), expected);
+  // Nothing beside it either.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
+}
+
+TEST_F(Extract, ExistingFilesAreNeverOverwritten) {
+  ImageBuilder image;
+  PutFile(image, 0, 0x82, "ONE", 1, 0, "first");
+  PutFile(image, 1, 0x82, "TWO", 2, 0, "second");
+  image.Write("d.d64");
+  ASSERT_EQ(List({"--extract", "out", "d.d64"}).status, 0);
+  Spit(U8("out/d/ONE.prg"), "mine");
+  fs::remove("out/d/TWO.prg");
+  const ProcessOutcome again = List({"--extract", "out", "d.d64"});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("ONE.prg: exists already, not overwritten\n"), std::string::npos) << again.err;
+  EXPECT_EQ(again.err.find("TWO"), std::string::npos);
+  EXPECT_EQ(Slurp("out/d/ONE.prg"), "mine");
+  EXPECT_EQ(Slurp("out/d/TWO.prg"), "second");  // the rest goes on
+}
+
+TEST_F(Extract, BrokenFilesAreWrittenAsFarAsReadAndReported) {
+  ImageBuilder image;
+  PutFile(image, 0, 0x82, "LOOP", 1, 0, Pattern(600, 1));
+  image.Bytes()[d64::SectorOffset(1, 2)] = 1;  // the third sector links back to the first
+  image.Bytes()[d64::SectorOffset(1, 2) + 1] = 0;
+  PutFile(image, 1, 0x81, "FAR", 2, 0, Pattern(300, 2));
+  image.Bytes()[d64::SectorOffset(2, 0) + 1] = 30;  // to a sector track 2 does not have
+  PutFile(image, 2, 0x81, "FINE", 3, 0, "fine");
+  image.Write("b.d64");
+  const ProcessOutcome run = List({"--extract", "out", "b.d64"});
+  EXPECT_EQ(run.status, 1);
+  const auto tree = Tree("out");
+  // The three sectors in full: the third's link, back to the first, says nothing of its length.
+  std::string loop = Pattern(600, 1);
+  loop.resize(3 * 254, '\0');
+  EXPECT_EQ(tree.at("b/LOOP.prg"), loop);
+  EXPECT_EQ(tree.at("b/FAR.seq"), Pattern(300, 2).substr(0, 254));
+  EXPECT_EQ(tree.at("b/FINE.seq"), "fine");
+  EXPECT_NE(run.err.find("LOOP.prg: written as far as it could be read: the chain comes back to track 1 sector 0\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("FAR.seq: written as far as it could be read: the chain links to track 2 sector 30, which "
+                         "the image does not have\n"),
+            std::string::npos);
+}
+
+TEST_F(Extract, TreesAreWalkedAsTheListingWalksThem) {
+  for (const char* folder : {"tree/a/sub", "tree/b"}) fs::create_directories(folder);
+  const auto make = [](const std::string& path, const std::string& content) {
+    ImageBuilder image;
+    PutFile(image, 0, 0x81, "TEXT", 1, 0, content);
+    image.Write(path);
+  };
+  make("tree/top.d64", "top");
+  make("tree/a/x.d64", "ax");
+  make("tree/b/x.d64", "bx");
+  make("tree/a/sub/y.d64", "y");
+  Spit("tree/broken.d64", "short");
+  const ProcessOutcome flat = List({"--extract", "flat", "tree"});
+  EXPECT_EQ(flat.status, 1);  // the short image
+  EXPECT_NE(flat.err.find("broken.d64: "), std::string::npos);
+  EXPECT_EQ(Tree("flat"), (std::map<std::string, std::string>{{"top/TEXT.seq", "top"}}));
+  const ProcessOutcome deep = List({"-r", "--extract", "deep", "tree"});
+  EXPECT_EQ(deep.status, 1);
+  // The folder's images first, then its subfolders in name order; the same
+  // image name again is numbered.
+  EXPECT_EQ(Tree("deep"), (std::map<std::string, std::string>{{"top/TEXT.seq", "top"},
+                                                               {"x/TEXT.seq", "ax"},
+                                                               {"y/TEXT.seq", "y"},
+                                                               {"x (2)/TEXT.seq", "bx"}}));
+}
+
+#ifndef _WIN32
+TEST_F(Extract, ALinkInTheFolderLeadsNowhere) {
+  ImageBuilder image;
+  PutFile(image, 0, 0x82, "GAME", 1, 0, "game");
+  image.Write("d.d64");
+  fs::create_directories("out");
+  fs::create_directories("elsewhere");
+  fs::create_directory_symlink("../elsewhere", "out/d");
+  const ProcessOutcome run = List({"--extract", "out", "d.d64"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("not a folder"), std::string::npos) << run.err;
+  EXPECT_TRUE(fs::is_empty("elsewhere"));
+}
+#endif
+
+TEST_F(Extract, ViewPrintsTheFileViewOfAnEntry) {
+  ImageBuilder image;
+  // 10 PRINT"HI"
+  PutFile(image, 0, 0x82, "HELLO", 1, 0, std::string("\x01\x08\x0B\x08\x0A\x00\x99\x22HI\x22\x00\x00\x00", 14));
+  PutFile(image, 1, 0x81, "TEXT", 2, 0, "LINE ONE\rLINE TWO\r");
+  PutFile(image, 2, 0x81, "LOOP", 3, 0, "A");
+  image.Bytes()[d64::SectorOffset(3, 0)] = 3;
+  image.Bytes()[d64::SectorOffset(3, 0) + 1] = 0;
+  image.Write("v.d64");
+  const ProcessOutcome basic = List({"--view", "1", "v.d64"});
+  EXPECT_EQ(basic.status, 0);
+  EXPECT_EQ(basic.out, "10 PRINT\"HI\"\n");
+  EXPECT_EQ(List({"--view", "2", "v.d64"}).out, "LINE ONE\nLINE TWO\n");
+  // In the lower/upper-case set the text's letters, PETSCII's unshifted ones, are small.
+  EXPECT_EQ(List({"--lower", "--view", "2", "v.d64"}).out, "line one\nline two\n");
+
+  // What the view of the window shows, line for line.
+  InFile file("v.d64");
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(ReadDirectory(file, entries));
+  FileBytes bytes;
+  ReadFile(file, entries[2], bytes);
+  const ProcessOutcome loop = List({"--view", "3", "v.d64"});
+  EXPECT_EQ(loop.status, 1);
+  EXPECT_EQ(loop.out, FileViewText(FileViewLines(entries[2], bytes, CharSet::UpperGraphics)));
+  EXPECT_NE(loop.out.find("\nBROKEN: THE CHAIN COMES BACK TO TRACK 3 SECTOR 0\n"), std::string::npos);
+  EXPECT_EQ(loop.err, "v.d64: entry 3: the chain comes back to track 3 sector 0\n");
+
+  const ProcessOutcome none = List({"--view", "4", "v.d64"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "v.d64: there is no entry 4\n");
+  for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
+           {"--view", "0", "v.d64"}, {"--view", "x", "v.d64"}, {"--view", "1"}, {"--view", "1", "v.d64", "v.d64"},
+           {"v.d64", "--view"}, {"--extract"}, {"--extract", "out"}, {"--extract", "", "v.d64"}}) {
+    EXPECT_EQ(List(wrong).status, 2) << wrong[0];
+  }
+  EXPECT_FALSE(fs::exists("out"));
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// The folders --extract writes into, and the files it makes there: each
+// file is created new (never over an existing one, nor through a link), and
+// each folder is one that really is there, made if missing (a link or a
+// file in its place is refused), so nothing lands outside the folder named
+// on the command line.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+class OutFolder {
+ public:
+  OutFolder() = default;
+  ~OutFolder();
+  OutFolder(const OutFolder&) = delete;
+  OutFolder& operator=(const OutFolder&) = delete;
+
+  // The folder at `path` (UTF-8), made with its parents if missing; false
+  // with the reason in `error` when it cannot be.
+  bool Open(const std::string& path, std::string& error);
+  // The folder `name` inside this one, made if missing.
+  bool OpenSub(const OutFolder& parent, const std::string& name, std::string& error);
+
+  enum class Made { Written, Exists, Failed };
+  // Writes a new file `name` in the folder with the n bytes.
+  Made WriteNew(const std::string& name, const void* bytes, std::size_t n, std::string& error);
+
+  const std::string& Path() const { return path_; }  // UTF-8, for messages
+
+ private:
+  void Close();
+  std::string path_;
+#ifdef _WIN32
+  std::wstring wide_;  // the path with a separator at its end
+#else
+  int fd_ = -1;
+#endif
+};
+
+// The path of a name inside a folder, for messages.
+std::string JoinOutPath(const std::string& folder, const std::string& name);
