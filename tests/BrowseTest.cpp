@@ -644,7 +644,9 @@ TEST_F(BrowseTest, TheKeyThreadHandsBackEveryNameOrItsError) {
     ImageNames.reset();
     EXPECT_EQ(Outcome([&] { FillImageNames(platform, "*.d64"); }), row.outcome);
     EXPECT_EQ(Listed(), row.listed);
-    if (row.pace != Fails) EXPECT_EQ(platform.made, 6u);
+    if (row.pace != Fails) {
+      EXPECT_EQ(platform.made, 6u);
+    }
   }
 }
 
