@@ -622,20 +622,49 @@ TEST_F(Lister, EveryNameOfAWalkIsReadExactlyAtAnyLength) {
 // split between two calls again, so the pair's cut itself shows only on
 // Windows.) Wine gives a console only with a display driver; elsewhere this
 // is skipped.
-TEST(ListerConsole, TextsAroundAPieceArriveWholeAndInOrder) {
-  FreeConsole();
-  HANDLE console = INVALID_HANDLE_VALUE;
-  if (AllocConsole())
-    console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                          OPEN_EXISTING, 0, nullptr);
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (console == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(console, &info)) {
+class ListerConsole : public ::testing::Test {
+ protected:
+  void SetUp() override {
     FreeConsole();
-    GTEST_SKIP() << "no console to write to here";
+    if (AllocConsole()) {
+      SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};  // for a program run on it
+      console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                            OPEN_EXISTING, 0, nullptr);
+    }
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (console == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(console, &info))
+      GTEST_SKIP() << "no console to write to here";
+    ASSERT_TRUE(SetConsoleScreenBufferSize(console, {kWidth, kHeight})) << GetLastError();
   }
-  constexpr SHORT kWidth = 100, kHeight = 400;  // room for the longest text
-  ASSERT_TRUE(SetConsoleScreenBufferSize(console, {kWidth, kHeight})) << GetLastError();
-  std::FILE* stream = _fdopen(_open_osfhandle(reinterpret_cast<intptr_t>(console), 0), "wb");
+  void TearDown() override {
+    if (stream)
+      std::fclose(stream);
+    else if (console != INVALID_HANDLE_VALUE)
+      CloseHandle(console);
+    FreeConsole();
+  }
+  // Empties the screen and puts the cursor at its start.
+  void Clear() {
+    DWORD n = 0;
+    FillConsoleOutputCharacterW(console, L' ', kWidth * kHeight, {0, 0}, &n);
+    SetConsoleCursorPosition(console, {0, 0});
+  }
+  // The `n` characters from the start of a row, as the console holds them.
+  std::wstring Shown(SHORT row, std::size_t n) {
+    std::wstring text(n, L'?');
+    DWORD got = 0;
+    if (!ReadConsoleOutputCharacterW(console, text.data(), static_cast<DWORD>(n), {0, row}, &got)) return L"";
+    text.resize(got);
+    return text;
+  }
+
+  static constexpr SHORT kWidth = 100, kHeight = 400;  // room for the longest text
+  HANDLE console = INVALID_HANDLE_VALUE;
+  std::FILE* stream = nullptr;
+};
+
+TEST_F(ListerConsole, TextsAroundAPieceArriveWholeAndInOrder) {
+  stream = _fdopen(_open_osfhandle(reinterpret_cast<intptr_t>(console), 0), "wb");
   ASSERT_NE(stream, nullptr);
   ASSERT_TRUE(IsConsole(stream));
 
@@ -651,17 +680,34 @@ TEST(ListerConsole, TextsAroundAPieceArriveWholeAndInOrder) {
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.size());
-    DWORD n = 0;
-    FillConsoleOutputCharacterW(console, L' ', kWidth * kHeight, {0, 0}, &n);
-    SetConsoleCursorPosition(console, {0, 0});
+    Clear();
     EXPECT_TRUE(WriteConsoleText(stream, text));
     const std::wstring wide = WidePath(text);
-    std::wstring shown(wide.size() + 1, L'?');
-    ASSERT_TRUE(ReadConsoleOutputCharacterW(console, shown.data(), static_cast<DWORD>(shown.size()), {0, 0}, &n));
-    EXPECT_TRUE(shown == wide + L" ") << n;  // and nothing after it
+    EXPECT_TRUE(Shown(0, wide.size() + 1) == wide + L" ");  // and nothing after it
   }
-  std::fclose(stream);
-  FreeConsole();
+}
+
+// On a console the listing is the --utf8 one, written as UTF-16: each line
+// on a row of its own, every character as the console's own.
+TEST_F(ListerConsole, AConsoleGetsTheUtf8Listing) {
+  WorkFolder dir;
+  ImageBuilder image;
+  image.Name("\xE8" "ESK\xDD").Entry(1, 0, 0x82, std::string("\x1B[2J\x8A", 5), 5);
+  image.Write("cz.d64");
+  const std::string utf8 = RunLister({"--utf8", "cz.d64"}).out;
+  ASSERT_NE(utf8, RunLister({"cz.d64"}).out);
+  Clear();
+  const ProcessOutcome run = RunProcessWithStdout(SK_LISTER, {"cz.d64"}, console);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  SHORT row = 0;
+  for (std::size_t at = 0; at < utf8.size(); ++row) {
+    const std::size_t end = utf8.find('\n', at);
+    const std::wstring line = WidePath(utf8.substr(at, end - at));
+    EXPECT_TRUE(Shown(row, line.size() + 1) == line + L" ") << row;
+    at = end + 1;
+  }
+  EXPECT_EQ(row, 2);
 }
 #endif
 
