@@ -906,10 +906,11 @@ TEST_F(BrowseTest, F5KeepsThePositionOfTheImageOnScreen) {
           fake.notices.clear();
           EXPECT_EQ(Outcome([&] { (step.op == 'N' ? BitBtn1Click : BitBtn3Click)(fake); }), "");
           const std::string expect = step.expect;
-          if (expect == "last" || expect == "first")
+          if (expect == "last" || expect == "first") {
             EXPECT_EQ(fake.notices, V{expect == "last" ? LastImageNotice : FirstImageNotice});
-          else
+          } else {
             EXPECT_EQ(Shown(), expect);
+          }
           break;
         }
       }
@@ -986,10 +987,11 @@ TEST_F(BrowseTest, DroppedItems) {
     EXPECT_EQ(Listed(), row.listed);
     fake.notices.clear();
     BitBtn1Click(fake);
-    if (fake.notices.empty())
+    if (fake.notices.empty()) {
       EXPECT_EQ(Shown(), row.next);
-    else
+    } else {
       EXPECT_EQ(fake.notices, V{row.next});
+    }
   }
 }
 

@@ -8,7 +8,9 @@ namespace win {
 // Places and sizes are designed for a screen of 96 pixels per inch and
 // scaled by the screen's own resolution.
 int ScreenDpi();
-inline int Scale(int designPixels) { return MulDiv(designPixels, ScreenDpi(), 96); }
+// Rounded to the nearest pixel, not cut: 33 pixels are 50 at 144 dpi.
+inline int ScaleTo(int designPixels, int dpi) { return MulDiv(designPixels, dpi, 96); }
+inline int Scale(int designPixels) { return ScaleTo(designPixels, ScreenDpi()); }
 
 // A rectangle as designed: left, top, width and height.
 struct Bounds {
