@@ -18,6 +18,12 @@ ImageIndex CurrentIndex = 0;
 std::string CurrentName;
 
 namespace {
+// Set by F5 when the image on screen is no longer listed: the position then
+// stands between two names, just before the one at CurrentIndex, where the
+// name of that image (goneName) would be listed.
+bool betweenNames = false;
+std::string goneName;
+
 ImageNameList::KeyFunction KeyOf(BrowsePlatform& platform) {
   return [&platform](const std::string& name) { return platform.SortKey(name); };
 }
@@ -33,6 +39,7 @@ void RefillImageNames(BrowsePlatform& platform, const std::string& pattern) {
 }
 
 void LookUpCurrentName(BrowsePlatform& platform) {
+  betweenNames = false;
   const std::ptrdiff_t position = Names().Find(CurrentName, KeyOf(platform));
   CurrentIndex = position < 0 ? NotListed : static_cast<ImageIndex>(position);
 }
@@ -66,7 +73,23 @@ bool IsSeparator(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return byte >= 1 && byte <= ' ';
 }
+
+// Whether a file name matches "*.d64", in any letter case.
+bool IsImageName(std::string_view path) {
+  const std::size_t last = path.find_last_of("\\/");
+  const std::string_view name = last == std::string_view::npos ? path : path.substr(last + 1);
+  if (name.size() < 4) return false;
+  std::string extension(name.substr(name.size() - 4));
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return extension == ".d64";
+}
 }  // namespace
+
+bool BrowsePlatform::ResolvePath(std::string& path) {
+  if (IsRelative(path) && path.find('\\') != std::string::npos) path = JoinPath(CurrentDirectory(), path);
+  return false;
+}
 
 std::vector<std::string> SplitCommandLine(std::string_view raw) {
   // The text ends at its first zero byte, as a C string would.
@@ -112,7 +135,16 @@ class ListingKeys {
         appendKey_([&platform](const std::string& name, std::string& keys) { platform.AppendSortKey(name, keys); }) {}
   ListingKeys(const ListingKeys&) = delete;
   ListingKeys& operator=(const ListingKeys&) = delete;
-  ~ListingKeys() { EndThread(); }
+  // A listing that ended early (an error, or stopped): the batches not yet
+  // taken are dropped, and the thread ends after the one it is at.
+  ~ListingKeys() {
+    if (!waitForThread_) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      batches_.clear();
+    }
+    EndThread();
+  }
 
   // The next batch of the listing, from the thread that lists.
   void Add(std::vector<std::string>&& batch) {
@@ -273,8 +305,14 @@ class StartListing {
   std::exception_ptr error_;
 };
 
-// The start's listing while it has not been put in place.
-std::unique_ptr<StartListing> startListing;
+// The start's listing while it has not been put in place. Should the
+// program end first, the job is left to the end of the process, which ends
+// its thread: waiting for a listing no one will see could hold the exit up
+// (in a slow network folder, say).
+struct PendingListing {
+  std::unique_ptr<StartListing> job;
+  ~PendingListing() { static_cast<void>(job.release()); }
+} startListing;
 }  // namespace
 
 void FillImageNames(BrowsePlatform& platform, const std::string& pattern) {
@@ -283,22 +321,26 @@ void FillImageNames(BrowsePlatform& platform, const std::string& pattern) {
 
 namespace {
 struct CommandLineImage {
-  std::string path;  // as ShowImage opens it
-  std::string name;  // as it is looked for in the list
+  std::string path;   // as ShowImage opens it
+  std::string label;  // the label's text is made from: the path with the space the joining added
+  std::string name;   // as it is looked for in the list
 };
 
 // Takes the image path from the parameters (there is one) and goes to the
 // image's folder; raises EInOutError when that fails.
 CommandLineImage EnterImageFolder(BrowsePlatform& platform, const std::vector<std::string>& params) {
   // The shell may pass a path with spaces as several parameters; joining
-  // them with single spaces rebuilds it, with one space more at the end.
-  std::string commandPath;
-  for (std::size_t i = 1; i < params.size(); ++i) commandPath += params[i] + ' ';
-  // A relative path with a folder in it names a place from the start folder;
-  // opened after the change into its folder it would be taken from there a
-  // second time. A bare name is opened before anything moves.
-  if (IsRelative(commandPath) && commandPath.find('\\') != std::string::npos)
-    commandPath = JoinPath(platform.CurrentDirectory(), commandPath);
+  // them with single spaces rebuilds it, with one space more at the end,
+  // which is no part of the name.
+  std::string path;
+  for (std::size_t i = 1; i < params.size(); ++i) path += params[i] + ' ';
+  path.pop_back();
+  // Resolved before anything moves: a relative path names a place from the
+  // start folder, and every form of a path (forward slashes, a drive's
+  // current directory, short names) comes to the one that the folder's
+  // listing holds.
+  const bool found = platform.ResolvePath(path);
+  const std::string commandPath = path + ' ';
   const std::size_t length = commandPath.size();
 
   // The extension is the one that ends the path: a folder's name may hold
@@ -312,7 +354,7 @@ CommandLineImage EnterImageFolder(BrowsePlatform& platform, const std::vector<st
   std::string folder;
   bool changeFolder = true;
   std::string name;
-  if (slash != std::string::npos) {
+  if (slash != std::string::npos && !found) {
     // n is the distance from the backslash to the extension's dot. The cuts
     // count from the end of the text: they take the folder and the name right
     // when the path is all the command line holds and ends in the extension.
@@ -320,29 +362,30 @@ CommandLineImage EnterImageFolder(BrowsePlatform& platform, const std::vector<st
     folder = commandPath.substr(0, length - (n + 5));
     name = commandPath.substr(length - (n + 4), n + 3);
   } else {
-    // No extension, or none after a backslash: the whole text (without the
-    // added space) is the image path, split at its last backslash if any.
-    const std::string imagePath = commandPath.substr(0, length - 1);
-    const std::size_t last = imagePath.rfind('\\');
+    // An image that is there (its name may go on after the extension, as in
+    // "a.d64."), or a path without an extension after a backslash: the path
+    // is split at its last backslash, if any.
+    const std::size_t last = path.rfind('\\');
     if (last == std::string::npos) {
       changeFolder = false;
-      name = imagePath;
+      name = path;
     } else {
-      folder = imagePath.substr(0, last);
-      name = imagePath.substr(last + 1);
+      folder = path.substr(0, last);
+      name = path.substr(last + 1);
     }
   }
 
   if (changeFolder) platform.ChangeDirectory(FolderText(folder));
-  return {commandPath, name};
+  return {path, commandPath, name};
 }
 }  // namespace
 
 
 void FormShow(BrowsePlatform& platform, const std::vector<std::string>& params) {
-  startListing.reset();  // a start before this one: its listing is of no use now
+  startListing.job.reset();  // a start before this one: its listing is of no use now
   ImageNames = std::make_unique<ImageNameList>();
   CurrentIndex = 0;
+  betweenNames = false;
 
   // The start folder's list is seen only where nothing replaces it: when no
   // image is given (Open starts from it), or when the way into the image's
@@ -361,18 +404,18 @@ void FormShow(BrowsePlatform& platform, const std::vector<std::string>& params) 
     throw;
   }
   CurrentName = image.name;
-  startListing = std::make_unique<StartListing>(platform, image.name);
-  if (!startListing->Start()) FinishStartListing();  // listed already
-  ShowImage(platform.Surface(), image.path);
+  startListing.job = std::make_unique<StartListing>(platform, image.name);
+  if (!startListing.job->Start()) FinishStartListing();  // listed already
+  ShowImage(platform.Surface(), image.path, image.label);
 }
 
 void FinishStartListing() {
-  if (!startListing) return;
-  const std::unique_ptr<StartListing> listing = std::move(startListing);
+  if (!startListing.job) return;
+  const std::unique_ptr<StartListing> listing = std::move(startListing.job);
   listing->PutInPlace();
 }
 
-void EndStartListing() { startListing.reset(); }
+void EndStartListing() { startListing.job.reset(); }
 
 namespace {
 // What the Open command does with the chosen file's full path.
@@ -399,6 +442,15 @@ void BitBtn2Click(BrowsePlatform& platform) {
 
 void BitBtn1Click(BrowsePlatform& platform) {
   FinishStartListing();
+  if (betweenNames) {  // the image on screen went away: on to the name after its place
+    if (CurrentIndex < Names().Count()) {
+      betweenNames = false;
+      ShowImage(platform.Surface(), Names().Name(CurrentIndex));
+    } else {
+      platform.ShowNotice(LastImageNotice);
+    }
+    return;
+  }
   // Compared as signed values wide enough for every count and for NotListed,
   // so an empty list or an unlisted image gives the notice, never a wrap.
   const auto last = static_cast<std::int64_t>(Names().Count()) - 1;
@@ -413,6 +465,16 @@ void BitBtn1Click(BrowsePlatform& platform) {
 void BitBtn3Click(BrowsePlatform& platform) {
   FinishStartListing();
   const std::size_t count = Names().Count();
+  if (betweenNames) {  // the image on screen went away: back to the name before its place
+    if (CurrentIndex > 0) {
+      betweenNames = false;
+      --CurrentIndex;
+      ShowImage(platform.Surface(), Names().Name(CurrentIndex));
+    } else {
+      platform.ShowNotice(FirstImageNotice);
+    }
+    return;
+  }
   if (CurrentIndex >= count) {
     // The shown image is not in the list (or the list is empty): step back
     // into the list from its end.
@@ -433,6 +495,12 @@ void BitBtn3Click(BrowsePlatform& platform) {
 void OpenDroppedFile(BrowsePlatform& platform, const std::string& path) {
   FinishStartListing();
   if (!platform.IsFolder(path)) {
+    // Only an image opens: anything else would be read as one, and its
+    // folder would take the place of the shown image's.
+    if (!IsImageName(path)) {
+      platform.ShowNotice(NotAnImageNotice);
+      return;
+    }
     OpenChosenImage(platform, path);
     return;
   }
@@ -451,15 +519,18 @@ void OpenDroppedFile(BrowsePlatform& platform, const std::string& path) {
   Names() = std::move(names);
   CurrentName = Names().Name(first);
   CurrentIndex = static_cast<ImageIndex>(first);
+  betweenNames = false;
   ShowImage(platform.Surface(), CurrentName);
 }
 
 void RefreshImageNames(BrowsePlatform& platform) {
   FinishStartListing();
-  // The shown image is the one at the position, or, when that lies beyond
-  // the list, the one opened by name. Before any image was shown (the first
-  // dialog cancelled) there is none, and the position stays.
-  const std::string shown = CurrentIndex < Names().Count() ? Names().Name(CurrentIndex) : CurrentName;
+  // The image on screen is the one at the position, or the one that went
+  // away at an earlier F5, or, when the position lies beyond the list, the
+  // one opened by name. Before any image was shown (the first dialog
+  // cancelled) there is none, and the position stays.
+  const bool listed = betweenNames || CurrentIndex < Names().Count();
+  const std::string shown = betweenNames ? goneName : CurrentIndex < Names().Count() ? Names().Name(CurrentIndex) : CurrentName;
   // Listed before the list is replaced: a folder that can no longer be
   // listed (removed, or on a drive that is gone) raises its error and
   // leaves the list and the position as they were.
@@ -468,5 +539,11 @@ void RefreshImageNames(BrowsePlatform& platform) {
   Names() = std::move(names);
   if (shown.empty()) return;
   const std::ptrdiff_t position = Names().Find(shown, KeyOf(platform));
-  CurrentIndex = position < 0 ? NotListed : static_cast<ImageIndex>(position);
+  betweenNames = position < 0 && listed;
+  if (betweenNames) {
+    goneName = shown;
+    CurrentIndex = static_cast<ImageIndex>(Names().Place(shown, KeyOf(platform)));
+  } else {
+    CurrentIndex = position < 0 ? NotListed : static_cast<ImageIndex>(position);
+  }
 }

@@ -37,6 +37,13 @@ class BrowsePlatform {
   virtual void ShowNotice(const std::string& text) = 0;
   // Whether a path (or a name in the current directory) is a folder.
   virtual bool IsFolder(const std::string& /*path*/) { return false; }
+  // An image path from the command line as the system finds it: a full path
+  // with backslashes between its parts, short (8.3) names made long. A name
+  // that exists exactly as written keeps its trailing dots and spaces. Gives
+  // whether something exists there. By default a relative path with a
+  // folder in it is only put after the current directory, and nothing is
+  // known to exist.
+  virtual bool ResolvePath(std::string& path);
   // Starts `work` on a thread of its own, beside the calling one, and returns
   // what waits for it to end; gives nothing, and runs nothing, when there is
   // no such thread (the default). FindFilesInBatches and SortKey may then be
@@ -78,13 +85,19 @@ void BitBtn3Click(BrowsePlatform& platform);  // Back
 // A file dropped on the window opens as if it had been chosen in the
 // open-file dialog (path is its full path). A dropped folder opens its first
 // image in name order (the first listed name that is no folder); one without
-// images changes nothing but raises EInOutError (file not found).
+// images changes nothing but raises EInOutError (file not found). Anything
+// else (a name that does not end in ".d64", whatever its case) changes
+// nothing and gives NotAnImageNotice.
 void OpenDroppedFile(BrowsePlatform& platform, const std::string& path);
-// F5: the current folder is listed again, as Open lists it, and the shown
-// image looked up in it again; nothing is read and nothing on screen changes.
-// A folder that cannot be listed raises EInOutError and changes nothing.
+// F5: the current folder is listed again, as Open lists it, and the image on
+// screen looked up in it again; nothing is read and nothing on screen
+// changes. When that image is no longer listed (deleted, renamed), the
+// position stands where its name would be: Next goes on to the name after
+// it, Back to the one before. A folder that cannot be listed raises
+// EInOutError and changes nothing.
 void RefreshImageNames(BrowsePlatform& platform);
 
 // The trailing space belongs to the notice users of the original program know: kept on purpose.
 inline constexpr const char* LastImageNotice = "This is last .d64 file! ";
 inline constexpr const char* FirstImageNotice = "This is first .d64 file!";
+inline constexpr const char* NotAnImageNotice = "Only a .d64 file or a folder can be opened here.";

@@ -118,3 +118,9 @@ std::ptrdiff_t ImageNameList::Find(const std::string& name, const KeyFunction& k
   if (at == entries_.end() || byKey(*at) != k) return -1;
   return at - entries_.begin();
 }
+
+std::size_t ImageNameList::Place(const std::string& name, const KeyFunction& key) const {
+  const std::string k = key(name);
+  return static_cast<std::size_t>(
+      std::lower_bound(entries_.begin(), entries_.end(), std::string_view(k), ByKey{keys_}) - entries_.begin());
+}

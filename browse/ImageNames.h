@@ -56,6 +56,9 @@ class ImageNameList {
   void AddListing(Listing&& added);
   // Position of the name, or -1 when no name with its key is present.
   std::ptrdiff_t Find(const std::string& name, const KeyFunction& key) const;
+  // The position the name has, or would have once added: the count of names
+  // whose keys come before its key.
+  std::size_t Place(const std::string& name, const KeyFunction& key) const;
 
   std::size_t Count() const { return entries_.size(); }
   const std::string& Name(std::size_t position) const { return entries_[position].name; }

@@ -101,6 +101,11 @@ void ReadFile(InFile& image, const DirEntry& entry, FileBytes& file) {
   ReadChain(image, track, sector, file);
 }
 
+void ReadFile(const std::string& path, const DirEntry& entry, FileBytes& file) {
+  InFile image(path);
+  ReadFile(image, entry, file);
+}
+
 bool ReadDirectory(InFile& image, std::vector<DirEntry>& entries) {
   entries.clear();
   // The walk the viewer's reader makes (ShowImage): sector 1 first; a link

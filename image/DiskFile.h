@@ -43,6 +43,9 @@ struct FileBytes {
 // DEL entry whose first track is 0 has no chain and is empty. The image's
 // size is asked for only when the chain leads past track 35.
 void ReadFile(InFile& image, const DirEntry& entry, FileBytes& file);
+// The same from the image at `path`, opened for this read alone (open
+// failures raise EInOutError, as for ShowImage).
+void ReadFile(const std::string& path, const DirEntry& entry, FileBytes& file);
 // The same for a chain from any track and sector.
 void ReadChain(InFile& image, std::uint8_t track, std::uint8_t sector, FileBytes& file);
 

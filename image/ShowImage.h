@@ -26,9 +26,13 @@ extern std::string DisplayName;
 void AddEntryLine(ViewerSurface& surface, const DirEntry& entry);
 
 // Shows the image at path (absolute, or relative to the current directory;
-// trailing spaces are not part of the name). An empty path does nothing.
-// Read failures raise EInOutError; what was shown before the failure stays.
+// the name is taken exactly, trailing dots and spaces included). An empty
+// path does nothing. Read failures raise EInOutError; what was shown before
+// the failure stays.
 void ShowImage(ViewerSurface& surface, const std::string& path);
+// The same with the label made from another text than the path (the command
+// line's, which ends in the space its joining added).
+void ShowImage(ViewerSurface& surface, const std::string& path, const std::string& labelFrom);
 
 // Reads the disk of the image at path by the same rules, without showing
 // it: on a failure, `disk` holds what was read before it, and the error is

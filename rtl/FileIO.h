@@ -12,7 +12,8 @@
 // it is never locked and never changed. Closed when the object ends.
 class InFile {
  public:
-  explicit InFile(const std::string& path);  // trailing spaces of the name are ignored
+  // The name is taken exactly as given: a trailing dot or space is part of it.
+  explicit InFile(const std::string& path);
   ~InFile();
   InFile(const InFile&) = delete;
   InFile& operator=(const InFile&) = delete;
@@ -36,3 +37,18 @@ class InFile {
 
 void ChangeDirectory(const std::string& dir);
 std::string CurrentDirectory();
+
+#ifdef _WIN32
+// The path in the form Windows takes exactly as written: the full path after
+// "\\?\", so that the Win32 path rules change nothing in the name (they drop
+// a trailing dot or space, which names another file). The folders on the way
+// are resolved by those rules (forward slashes, "..", a drive's current
+// directory); a path already in that form stays as it is.
+std::wstring ExactWidePath(const std::string& path);
+// An image path as the system finds it: a full path, backslashes between its
+// parts, short (8.3) names made long. A name that exists exactly as written
+// keeps its trailing dots and spaces; else the Win32 rules take them away, as
+// every other program on the system would. Gives whether something exists at
+// the resolved path; the path is left as it was when it cannot be resolved.
+bool ResolvePath(std::string& path);
+#endif

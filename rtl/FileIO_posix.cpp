@@ -1,7 +1,7 @@
 // POSIX backend, for the native tests, tools and the fuzzer: errno is mapped
 // to the codes Windows would give, only regular files open (as only files
-// open there), and trailing spaces of a name are ignored as the Windows file
-// system ignores them.
+// open there), and a file's name is taken exactly, as the Windows backend
+// takes it; a folder to change to loses its trailing spaces, as there.
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -54,7 +54,7 @@ int Fd(void* handle) { return static_cast<int>(reinterpret_cast<intptr_t>(handle
 }  // namespace
 
 InFile::InFile(const std::string& path) {
-  std::string name = WithoutTrailingSpaces(path);
+  const std::string& name = path;
   if (name.empty()) throw EInOutError(ioInvalidFilename);  // as Windows names no file there
   // Only a regular file is read, as on Windows, where a folder or a device
   // does not open as a file ("File access denied"). Opening without waiting

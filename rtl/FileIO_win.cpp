@@ -1,5 +1,6 @@
 // Windows backend: names go to the wide calls, so every file name works
-// whatever the ANSI code page; the failure codes are GetLastError's.
+// whatever the ANSI code page, and in their exact form, so that the Win32
+// path rules take nothing off a name; the failure codes are GetLastError's.
 #include <windows.h>
 
 #include "rtl/FileIO.h"
@@ -10,10 +11,108 @@ namespace {
   DWORD code = GetLastError();
   throw EInOutError(code ? static_cast<int>(code) : ioAccessDenied);
 }
+
+constexpr std::wstring_view ExactPrefix = L"\\\\?\\";
+constexpr std::wstring_view DevicePrefix = L"\\\\.\\";
+constexpr std::wstring_view ExactUncPrefix = L"\\\\?\\UNC\\";
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool StartsWith(std::wstring_view text, std::wstring_view start) { return text.substr(0, start.size()) == start; }
+
+// A path made full by the Win32 rules; empty when they refuse it.
+std::wstring FullWidePath(const std::wstring& path) {
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0) return {};
+    if (n < full.size()) {
+      full.resize(n);
+      return full;
+    }
+    full.assign(n, L'\0');
+  }
+}
+
+// A full path in the exact form: C:\x becomes \\?\C:\x, \\server\share\x
+// becomes \\?\UNC\server\share\x.
+std::wstring Prefixed(const std::wstring& full) {
+  if (StartsWith(full, ExactPrefix) || StartsWith(full, DevicePrefix)) return full;
+  if (full.size() >= 2 && IsSeparator(full[0]) && IsSeparator(full[1]))
+    return std::wstring(ExactUncPrefix) + full.substr(2);
+  return std::wstring(ExactPrefix) + full;
+}
+
+// The same path as users write it.
+std::wstring Unprefixed(const std::wstring& path) {
+  if (StartsWith(path, ExactUncPrefix)) return L"\\\\" + path.substr(ExactUncPrefix.size());
+  if (StartsWith(path, ExactPrefix)) return path.substr(ExactPrefix.size());
+  return path;
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The long form of a path whose parts may be short names; empty when the
+// system cannot find it.
+std::wstring LongWidePath(const std::wstring& path) {
+  std::wstring out(path.size() + MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetLongPathNameW(path.c_str(), out.data(), static_cast<DWORD>(out.size()));
+    if (n == 0) return {};
+    if (n < out.size()) {
+      out.resize(n);
+      return out;
+    }
+    out.assign(n, L'\0');
+  }
+}
 }  // namespace
 
+std::wstring ExactWidePath(const std::string& path) {
+  const std::wstring wide = WidePath(path);
+  if (wide.empty() || StartsWith(wide, ExactPrefix) || StartsWith(wide, DevicePrefix)) return wide;
+  // The name follows the last separator, or the colon of a drive ("C:x.d64").
+  const std::size_t separator = wide.find_last_of(L"\\/");
+  std::size_t nameAt = separator == std::wstring::npos ? 0 : separator + 1;
+  if (separator == std::wstring::npos && wide.size() >= 2 && wide[1] == L':') nameAt = 2;
+  const std::wstring name = wide.substr(nameAt);
+  if (name.empty() || name == L"." || name == L"..") {  // no name: a folder, by the usual rules
+    const std::wstring full = FullWidePath(wide);
+    return full.empty() ? wide : Prefixed(full);
+  }
+  std::wstring folder = FullWidePath(nameAt == 0 ? std::wstring(L".") : wide.substr(0, nameAt));
+  if (folder.empty()) return wide;
+  if (!IsSeparator(folder.back())) folder += L'\\';
+  return Prefixed(folder + name);
+}
+
+bool ResolvePath(std::string& path) {
+  std::wstring found = ExactWidePath(path);
+  bool exists = Exists(found);
+  if (!exists) {
+    // Not there as written: as the Win32 rules take it.
+    const std::wstring full = FullWidePath(WidePath(path));
+    if (full.empty()) return false;
+    found = Prefixed(full);
+    exists = Exists(found);
+  }
+  // The long form is asked for without the exact prefix, which not every
+  // system takes there; a name the Win32 rules would change keeps its own.
+  const std::wstring plain = Unprefixed(found);
+  const std::size_t separator = plain.find_last_of(L'\\');
+  const std::wstring name = plain.substr(separator + 1);
+  std::wstring resolved;
+  if (!name.empty() && name.back() != L'.' && name.back() != L' ') resolved = LongWidePath(plain);
+  if (resolved.empty()) {
+    // A missing file, or one named so exactly: its folder's names made long.
+    const std::wstring folder = LongWidePath(plain.substr(0, separator + 1));
+    resolved = folder.empty() ? found : folder + (IsSeparator(folder.back()) ? L"" : L"\\") + name;
+  }
+  path = NarrowPath(Unprefixed(resolved));
+  return exists;
+}
+
 InFile::InFile(const std::string& path) {
-  HANDLE h = CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  HANDLE h = CreateFileW(ExactWidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) RaiseLastError();
   // A pipe or a console would wait for a writer or a person for ever: only

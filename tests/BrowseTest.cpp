@@ -4,6 +4,8 @@
 // folder it then really enters or to a listing of names only.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +28,16 @@ namespace fs = std::filesystem;
 using V = std::vector<std::string>;
 
 const std::string StartFolder = "<start>";
+
+// A path the test's own file calls take as written: on Windows they follow
+// the Win32 rules, which would drop a trailing dot or space.
+fs::path Exact(const fs::path& path) {
+#ifdef _WIN32
+  return L"\\\\?\\" + fs::absolute(path).wstring();
+#else
+  return path;
+#endif
+}
 
 struct FakeFolder {
   fs::path real;                // entered for real when not empty
@@ -63,8 +75,18 @@ class FakePlatform : public BrowsePlatform {
     return true;
   }
   void ShowNotice(const std::string& text) override { notices.push_back(text); }
+  // As the system resolves the paths the table knows; others by default.
+  bool ResolvePath(std::string& path) override {
+    auto it = resolved.find(path);
+    if (it == resolved.end()) return BrowsePlatform::ResolvePath(path);
+    path = it->second;
+    return true;
+  }
+  // The folders the fake knows, and the real ones of the current folder.
+  bool IsFolder(const std::string& path) override { return folders.count(path) || fs::is_directory(path); }
 
   RecordingSurface surface;
+  std::map<std::string, std::string> resolved;  // paths that exist, by the texts that name them
   std::map<std::string, FakeFolder> folders;
   std::string current = StartFolder;
   std::string startText;  // what CurrentDirectory gives for the start folder
@@ -244,6 +266,24 @@ TEST_F(BrowseTest, CommandLineStart) {
   fake.folders[Rooted("%\\start\\sub")].names = V{"x.d64"};
   fake.folders[Rooted("%\\my.d64s")].names = V{"b.d64", "a.d64"};
   fake.folders[Rooted("%\\old.d64 disks")].names = V{"Game.D64"};
+  // Names the Win32 path rules would change, each another file; a name
+  // given in another case; a path from the drive's root by a slash.
+  fake.folders[Rooted("%\\dots")].names = V{"a.d64.", "a.d64"};
+  fake.folders[Rooted("%\\spaces")].names = V{"b.d64 ", "b.d64"};
+  fake.folders[Rooted("%\\zork")].names = V{"zork.d64", "a.d64"};
+  fake.folders["/disks"].names = V{"x.d64"};
+  Image(Rooted("%\\dots\\a.d64"), "PLAIN A");
+  Image(Exact(Rooted("%\\dots\\a.d64.")), "DOT");
+  Image(Rooted("%\\spaces\\b.d64"), "PLAIN B");
+  Image(Exact(Rooted("%\\spaces\\b.d64 ")), "SPACE");
+  Image(Rooted("%\\zork\\ZORK.D64"), "ZORK");
+  // What the system makes of other forms of a path.
+  fake.resolved[Rooted("%/disks/Game.D64")] = Rooted("%\\disks\\Game.D64");
+  fake.resolved["Q:Game.D64"] = Rooted("%\\disks\\Game.D64");  // Q:'s current directory is %\disks
+  fake.resolved["GAME~1.D64"] = Rooted("%\\disks\\Game.D64");
+  fake.resolved[Rooted("%\\disks\\Game.D64.")] = Rooted("%\\disks\\Game.D64");  // no file is named so
+  fake.resolved[Rooted("%\\dots\\a.d64.")] = Rooted("%\\dots\\a.d64.");
+  fake.resolved[Rooted("%\\spaces\\b.d64 ")] = Rooted("%\\spaces\\b.d64 ");
   Image(Rooted("%\\start\\..\\up.d64"), "UP");
   Image(Rooted("%\\start\\sub\\x.d64"), "SUB");
   Image(Rooted("%\\my.d64s\\b.d64"), "IN D64S");
@@ -260,6 +300,10 @@ TEST_F(BrowseTest, CommandLineStart) {
       {"%\\start\\sub", {"x.d64"}},
       {"%\\my.d64s", {"a.d64", "b.d64"}},
       {"%\\old.d64 disks", {"Game.D64"}},
+      {"%\\dots", {"a.d64", "a.d64."}},
+      {"%\\spaces", {"b.d64", "b.d64 "}},
+      {"%\\zork", {"a.d64", "zork.d64"}},
+      {"/disks", {"x.d64"}},
   };
 
   const struct {
@@ -301,6 +345,20 @@ TEST_F(BrowseTest, CommandLineStart) {
        "!File not found"},
       {"extension at the very start", ".d64 x", {}, ".d64 x", NotListed, "<start>", "!File not found"},
       {"an empty first parameter (a lone quote) opens the dialog", "\"", {}, "", 0, "<start>", "", 1},
+      // Every form of a path comes to the listed name, as the system resolves it.
+      {"forward slashes", "%/disks/Game.D64", {"%\\disks"}, "Game.D64", 0, "%\\disks", "UPPER"},
+      {"a drive's current directory", "Q:Game.D64", {"%\\disks"}, "Game.D64", 0, "%\\disks", "UPPER"},
+      {"a short name", "GAME~1.D64", {"%\\disks"}, "Game.D64", 0, "%\\disks", "UPPER"},
+      {"a trailing dot the system drops", "%\\disks\\Game.D64.", {"%\\disks"}, "Game.D64", 0, "%\\disks", "UPPER"},
+      {"a name that ends in a dot", "%\\dots\\a.d64.", {"%\\dots"}, "a.d64.", 1, "%\\dots", "DOT"},
+      {"a name that ends in a space: only the joining's space goes", "\"%\\spaces\\b.d64 \"", {"%\\spaces"},
+       "b.d64 ", 1, "%\\spaces", "SPACE"},
+      {"a name in another case than the file's", "%\\zork\\ZORK.D64", {"%\\zork"}, "ZORK.D64", 1, "%\\zork", "ZORK"},
+#ifdef _WIN32
+      {"from the drive's root by a slash", "/disks\\x.d64", {"/disks"}, "x.d64", 0, "/disks", "!Invalid filename"},
+#else
+      {"from the drive's root by a slash", "/disks\\x.d64", {"/disks"}, "x.d64", 0, "/disks", "!File not found"},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -523,6 +581,75 @@ TEST_F(BrowseTest, ListingInBatchesKeepsTheFirstOfEqualNames) {
   }
 }
 
+// The keys of a listing in several batches are made on a thread of their
+// own. It hands every name back, whether it keeps up with the listing (and
+// waits for its last wake-up once the listing has ended) or lags behind it
+// (and is waited for); an error there reaches the command instead of the
+// names after it going missing.
+TEST_F(BrowseTest, TheKeyThreadHandsBackEveryNameOrItsError) {
+  enum Pace { KeepsUp, Lags, Fails };
+  struct KeyThread : ThreadedPlatform {
+    explicit KeyThread(Pace pace) : ThreadedPlatform(false), pace(pace) {}
+    // Three batches of two names.
+    void FindFilesInBatches(const std::string&, const std::function<void(V&&)>& each) override {
+      const V names = {"f.d64", "e.d64", "d.d64", "c.d64", "b.d64", "a.d64"};
+      for (std::size_t i = 0; i < names.size(); i += 2) {
+        each(V{names[i], names[i + 1]});
+        if (pace == KeepsUp && i > 0) {
+          // The thread, asked for at the second batch, has made every key so
+          // far and is left to wait for the next batch or the listing's end.
+          std::unique_lock<std::mutex> lock(mutex);
+          madeAll.wait(lock, [&] { return made == i + 2; });
+          lock.unlock();
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+      }
+      std::lock_guard<std::mutex> lock(mutex);
+      listed = true;
+      madeAll.notify_all();
+    }
+    void AppendSortKey(const std::string& name, std::string& keys) override {
+      if (pace == Fails && name == "c.d64") throw EInOutError(ioAccessDenied);
+      if (pace == Lags) {
+        // Not before the listing has ended, and then slowly.
+        std::unique_lock<std::mutex> lock(mutex);
+        madeAll.wait(lock, [&] { return listed; });
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      keys += NameSortKey(name);
+      std::lock_guard<std::mutex> lock(mutex);
+      ++made;
+      madeAll.notify_all();
+    }
+    const Pace pace;
+    std::mutex mutex;
+    std::condition_variable madeAll;
+    std::size_t made = 0;
+    bool listed = false;
+  };
+  const struct {
+    const char* what;
+    Pace pace;
+    const char* outcome;
+    V listed;
+  } rows[] = {
+      {"keeping up", KeepsUp, "", {"a.d64", "b.d64", "c.d64", "d.d64", "e.d64", "f.d64"}},
+      {"lagging behind", Lags, "", {"a.d64", "b.d64", "c.d64", "d.d64", "e.d64", "f.d64"}},
+      {"failing", Fails, "File access denied", {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    KeyThread platform(row.pace);
+    ImageNames.reset();
+    EXPECT_EQ(Outcome([&] { FillImageNames(platform, "*.d64"); }), row.outcome);
+    EXPECT_EQ(Listed(), row.listed);
+    if (row.pace != Fails) {
+      EXPECT_EQ(platform.made, 6u);
+    }
+  }
+}
+
 TEST_F(BrowseTest, OneImageIsNeverReadAgain) {
   RealFolder("one", {{"only.d64", "ONLY"}});
   fake.chosen = Rooted("%\\one\\only.d64");
@@ -708,6 +835,164 @@ TEST_F(BrowseTest, PositionsBeyond65535DoNotWrap) {
   BitBtn3Click(fake);
   EXPECT_EQ(CurrentIndex, 65535u);
   EXPECT_EQ(Shown(), "PREV");
+}
+
+// F5 keeps the position by the image on screen, whatever moved it there.
+// When that image went away (deleted, renamed), Next and Back go on from
+// where it stood. Each row starts with a, b, c, d listed and c opened; a
+// row's steps are Next (N), Back (B), F5 (F), and changes to the folder:
+// + adds an image, - deletes one, > renames one. After N and B the disk
+// shown (or the notice); after F5 the names listed.
+TEST_F(BrowseTest, F5KeepsThePositionOfTheImageOnScreen) {
+  struct Step {
+    char op;
+    const char* arg;  // the file changed, "from>to" for a rename
+    const char* expect = "";
+  };
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+  } rows[] = {
+      {"after Next and Back", {{'B', "", "B"}, {'N', "", "C"}, {'N', "", "D"}, {'+', "a2.d64"}, {'F', "", "a a2 b c d"},
+                               {'B', "", "C"}, {'N', "", "D"}}},
+      {"an image added before it", {{'+', "a2.d64"}, {'F', "", "a a2 b c d"}, {'N', "", "D"}, {'B', "", "C"}}},
+      {"deleted: Next to the one after", {{'-', "c.d64"}, {'F', "", "a b d"}, {'N', "", "D"}, {'B', "", "B"}}},
+      {"deleted: Back to the one before", {{'-', "c.d64"}, {'F', "", "a b d"}, {'B', "", "B"}, {'N', "", "D"}}},
+      {"renamed", {{'>', "c.d64>z.d64"}, {'F', "", "a b d z"}, {'N', "", "D"}, {'N', "", "C"}}},  // z holds c
+      {"renamed, then back", {{'>', "c.d64>z.d64"}, {'F', "", "a b d z"}, {'B', "", "B"}}},
+      {"deleted at the end", {{'N', "", "D"}, {'-', "d.d64"}, {'F', "", "a b c"}, {'N', "", "last"}, {'B', "", "C"}}},
+      {"deleted at the start",
+       {{'B', "", "B"}, {'B', "", "A"}, {'-', "a.d64"}, {'F', "", "b c d"}, {'B', "", "first"}, {'N', "", "B"}}},
+      {"gone through two F5", {{'-', "c.d64"}, {'F', "", "a b d"}, {'-', "d.d64"}, {'+', "e.d64"}, {'F', "", "a b e"},
+                               {'N', "", "E"}}},
+      {"gone, then back", {{'-', "c.d64"}, {'F', "", "a b d"}, {'+', "c.d64"}, {'F', "", "a b c d"}, {'N', "", "D"}}},
+      {"all gone, then new ones", {{'-', "a.d64"}, {'-', "b.d64"}, {'-', "c.d64"}, {'-', "d.d64"}, {'F', "", ""},
+                                   {'N', "", "last"}, {'B', "", "first"}, {'+', "b.d64"}, {'+', "d.d64"},
+                                   {'F', "", "b d"}, {'N', "", "D"}}},
+  };
+  int rowNumber = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string name = "f5 " + std::to_string(rowNumber++);
+    const fs::path folder = RealFolder(name, {{"a.d64", "A"}, {"b.d64", "B"}, {"c.d64", "C"}, {"d.d64", "D"}});
+    fake.chosen = Rooted("%\\" + name + "\\c.d64");
+    BitBtn2Click(fake);
+    ASSERT_EQ(Shown(), "C");
+    int n = 0;
+    for (const Step& step : row.steps) {
+      SCOPED_TRACE(testing::Message() << "step " << n++ << " " << step.op << step.arg);
+      std::string name = step.arg;
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      switch (step.op) {
+        case '+': Image(folder / step.arg, name.substr(0, name.find('.'))); break;
+        case '-': fs::remove(folder / step.arg); break;
+        case '>': {
+          const std::string arg = step.arg;
+          fs::rename(folder / arg.substr(0, arg.find('>')), folder / arg.substr(arg.find('>') + 1));
+          break;
+        }
+        case 'F': {
+          const RecordingSurface before = fake.surface;
+          RefreshImageNames(fake);
+          std::string names;
+          for (const std::string& listed : Listed()) names += (names.empty() ? "" : " ") + listed.substr(0, listed.find('.'));
+          EXPECT_EQ(names, step.expect);
+          EXPECT_EQ(fake.surface.Clears, before.Clears);
+          EXPECT_EQ(fake.surface.Caption, before.Caption);
+          break;
+        }
+        case 'N':
+        case 'B': {
+          fake.notices.clear();
+          EXPECT_EQ(Outcome([&] { (step.op == 'N' ? BitBtn1Click : BitBtn3Click)(fake); }), "");
+          const std::string expect = step.expect;
+          if (expect == "last" || expect == "first") {
+            EXPECT_EQ(fake.notices, V{expect == "last" ? LastImageNotice : FirstImageNotice});
+          } else {
+            EXPECT_EQ(Shown(), expect);
+          }
+          break;
+        }
+      }
+    }
+  }
+}
+
+// An empty folder, then images in it, then F5: Next and Back go as in a
+// folder listed at start, where nothing was shown yet.
+TEST_F(BrowseTest, F5InAFolderThatWasEmpty) {
+  RealFolder("empty", {});
+  fake.ChangeDirectory(Rooted("%\\empty"));
+  FormShow(fake, {"sk.exe"});  // the dialog cancelled
+  BitBtn1Click(fake);
+  EXPECT_EQ(fake.notices, V{LastImageNotice});
+  Image(dir / "empty" / "a.d64", "A");
+  Image(dir / "empty" / "b.d64", "B");
+  Image(dir / "empty" / "c.d64", "C");
+  RefreshImageNames(fake);
+  EXPECT_EQ(Listed(), (V{"a.d64", "b.d64", "c.d64"}));
+  BitBtn1Click(fake);
+  EXPECT_EQ(Shown(), "B");  // position 0 counts as shown, as at start
+  BitBtn3Click(fake);
+  EXPECT_EQ(Shown(), "A");
+  BitBtn3Click(fake);
+  EXPECT_EQ(fake.notices, (V{LastImageNotice, FirstImageNotice}));
+}
+
+// A drop that cannot be an image gives a notice and changes nothing. A
+// dropped folder opens its first image, passing over folders named like
+// images; one without any image keeps the folder, the list and the position.
+TEST_F(BrowseTest, DroppedItems) {
+  const fs::path shown = RealFolder("shown", {{"a.d64", "A"}, {"b.d64", "B"}, {"c.d64", "C"}, {"notes.txt", "TXT"},
+                                              {"x.d64.bak", "BAK"}, {"d64", "BARE"}});
+  const fs::path drop = RealFolder("drop", {{"x.d64", "X"}, {"y.D64", "Y"}});
+  fs::create_directories(drop / "aa.d64");
+  fs::create_directories(drop / "bb.D64");
+  fs::create_directories(RealFolder("folders only", {}) / "z.d64");
+  const struct {
+    const char* what;
+    const char* dropped;
+    const char* shows;
+    const char* outcome;  // the notice or the failure; "" for none
+    ImageIndex index;
+    V listed;
+    const char* next;  // shown by Next, or the notice
+  } rows[] = {
+      {"a text file", "%\\shown\\notes.txt", "B", NotAnImageNotice, 1, {"a.d64", "b.d64", "c.d64"}, "C"},
+      {"a name that only holds .d64", "%\\shown\\x.d64.bak", "B", NotAnImageNotice, 1, {"a.d64", "b.d64", "c.d64"}, "C"},
+      {"a name that is the extension's letters", "%\\shown\\d64", "B", NotAnImageNotice, 1, {"a.d64", "b.d64", "c.d64"},
+       "C"},
+      {"an image, upper-case extension", "%\\drop\\y.D64", "Y", "", 3, {"aa.d64", "bb.D64", "x.d64", "y.D64"},
+       LastImageNotice},
+      {"a folder: its first image", "%\\drop", "X", "", 2, {"aa.d64", "bb.D64", "x.d64", "y.D64"}, "Y"},
+      {"a folder with folders named like images only", "%\\folders only", "B", "File not found", 1,
+       {"a.d64", "b.d64", "c.d64"}, "C"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    fake.chosen = Rooted("%\\shown\\b.d64");
+    BitBtn2Click(fake);
+    ASSERT_EQ(Shown(), "B");
+    const int clears = fake.surface.Clears;
+    fake.notices.clear();
+    const std::string failure = Outcome([&] { OpenDroppedFile(fake, Rooted(row.dropped)); });
+    EXPECT_EQ(Shown(), row.shows);
+    if (row.shows == std::string("B")) {
+      EXPECT_EQ(fake.surface.Clears, clears);
+      EXPECT_TRUE(fs::equivalent(fs::current_path(), shown));
+      EXPECT_EQ(fake.current, Rooted("%\\shown"));
+    }
+    EXPECT_EQ((failure.empty() && !fake.notices.empty()) ? fake.notices[0] : failure, row.outcome);
+    EXPECT_EQ(CurrentIndex, row.index);
+    EXPECT_EQ(Listed(), row.listed);
+    fake.notices.clear();
+    BitBtn1Click(fake);
+    if (fake.notices.empty()) {
+      EXPECT_EQ(Shown(), row.next);
+    } else {
+      EXPECT_EQ(fake.notices, V{row.next});
+    }
+  }
 }
 
 }  // namespace

@@ -16,6 +16,11 @@
 #endif
 
 #include "rtl/FileIO.h"
+#ifdef _WIN32
+#include <windows.h>
+
+#include "rtl/Unicode.h"
+#endif
 #include "tests/ImageBuilder.h"
 
 namespace {
@@ -50,6 +55,16 @@ std::string Traced(const std::string& path) {
 
 void Put(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
 
+// A path the test's own file calls take as written: on Windows they follow
+// the Win32 rules, which would drop a trailing dot or space.
+fs::path Exact(const fs::path& path) {
+#ifdef _WIN32
+  return L"\\\\?\\" + fs::absolute(path).wstring();
+#else
+  return path;
+#endif
+}
+
 struct OpenCase {
   std::string path;
   std::string failure;
@@ -64,13 +79,35 @@ class FileIOTest : public ::testing::Test {
   WorkFolder dir;
 };
 
-TEST_F(FileIOTest, TrailingSpacesAreNotPartOfTheName) {
-  // The command line adds one space to a name that may already end in one.
-  for (const char* name : {"games.d64", "games.d64 ", "games.d64  ", "games.d64   "}) {
-    SCOPED_TRACE('"' + std::string(name) + '"');
-    InFile file(name);
+// Names that the Win32 path rules would change (they drop a trailing dot or
+// space) are other files, and each opens as itself.
+TEST_F(FileIOTest, NamesAreTakenExactly) {
+  const struct {
+    const char* name;
+    const char* content;  // nullptr: not there
+  } cases[] = {
+      {"games.d64 ", "SPACE"}, {"games.d64.", "DOT"}, {"games.d64. .", "MIXED"}, {"games.d64  ", nullptr},
+      {"games.d64..", nullptr},
+  };
+  for (const auto& c : cases)
+    if (c.content) Put(Exact(dir / c.name), c.content);
+  for (const auto& c : cases) {
+    SCOPED_TRACE('"' + std::string(c.name) + '"');
+    for (const std::string& path : {std::string(c.name), (dir / c.name).string()}) {
+      if (!c.content) {
+        EXPECT_EQ(OpenAndRead(path), "2 File not found");
+        continue;
+      }
+      InFile file(path);
+      char bytes[8] = {};
+      EXPECT_EQ(file.ReadSome(bytes, sizeof bytes), std::string(c.content).size());
+      EXPECT_EQ(std::string(bytes), c.content);
+    }
+  }
+  {
+    InFile plain("games.d64");
     char bytes[8] = {};
-    EXPECT_EQ(file.ReadSome(bytes, sizeof bytes), 5u);
+    EXPECT_EQ(plain.ReadSome(bytes, sizeof bytes), 5u);
     EXPECT_EQ(std::string(bytes), "GAMES");
   }
 }
@@ -91,7 +128,7 @@ TEST_F(FileIOTest, OpenFailures) {
       {"sub/" + tooLong + "/x.d64", "206 I/O error 206"},
 #endif
       {"", "3 Invalid filename"},  // no name at all
-      {"   ", "3 Invalid filename"},
+      {"   ", "2 File not found"},  // a name of three spaces
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Traced(c.path));
@@ -168,6 +205,57 @@ TEST_F(FileIOTest, AFailedReadGivesTheWindowsCode) {
   // The process's own memory at address 0, which is never mapped.
   if (access("/proc/self/mem", R_OK) != 0) GTEST_SKIP() << "no /proc/self/mem";
   EXPECT_EQ(OpenAndRead("/proc/self/mem"), "1117 I/O error 1117");
+}
+#endif
+
+#ifdef _WIN32
+// Every form a command line may give an image path in comes to the one full
+// path: forward slashes, a drive's current directory, ".." and short names
+// resolved, a trailing dot kept only where a file is named so exactly.
+TEST_F(FileIOTest, ResolvePathGivesTheFullLongPath) {
+  const fs::path longFolder = dir / "long folder name";
+  fs::create_directories(dir / "sub");
+  fs::create_directory(longFolder);
+  Put(longFolder / "long image name.d64", "LONG");
+  Put(dir / "sub" / "img2.d64", "IMG2");
+  Put(dir / "sub" / "dot.d64", "PLAIN");
+  Put(Exact(dir / "sub" / "dot.d64."), "DOT");
+  auto shortOf = [](const fs::path& path) {
+    wchar_t out[MAX_PATH];
+    const DWORD n = GetShortPathNameW(path.wstring().c_str(), out, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? NarrowPath(out) : std::string("(no short name)");
+  };
+  const std::string root = dir.Path().string();
+  std::string slashed = root + "\\sub\\img2.d64";
+  for (char& c : slashed)
+    if (c == '\\') c = '/';
+  const std::string img2 = root + "\\sub\\img2.d64";
+  const std::string longImage = root + "\\long folder name\\long image name.d64";
+  ASSERT_NE(shortOf(longImage), longImage);
+  const struct {
+    std::string given;
+    std::string resolved;
+    bool exists;
+  } cases[] = {
+      {img2, img2, true},
+      {slashed, img2, true},
+      {root.substr(0, 2) + "sub\\img2.d64", img2, true},  // the drive's current directory, which is root
+      {"sub\\img2.d64", img2, true},
+      {"img2.d64", root + "\\img2.d64", false},
+      {"sub\\..\\sub\\.\\img2.d64", img2, true},
+      {shortOf(longImage), longImage, true},
+      {shortOf(longFolder.string()) + "\\missing.d64", root + "\\long folder name\\missing.d64", false},
+      {img2 + ".", img2, true},                         // no such name: the Win32 rules drop the dot
+      {img2 + " ", img2, true},
+      {root + "\\sub\\dot.d64.", root + "\\sub\\dot.d64.", true},  // named so exactly
+      {root + "\\sub\\dot.d64", root + "\\sub\\dot.d64", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE('"' + c.given + '"');
+    std::string path = c.given;
+    EXPECT_EQ(ResolvePath(path), c.exists);
+    EXPECT_EQ(path, c.resolved);
+  }
 }
 #endif
 

@@ -114,5 +114,11 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   std::error_code ec;
+#ifdef _WIN32
+  // In the exact form, so that names the Win32 rules would change (a
+  // trailing dot or space) go too.
+  std::filesystem::remove_all(L"\\\\?\\" + std::filesystem::absolute(path_).wstring(), ec);
+#else
   std::filesystem::remove_all(path_, ec);
+#endif
 }

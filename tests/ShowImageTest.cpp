@@ -183,7 +183,9 @@ TEST_F(ShowImageTest, OpenFailuresChangeNothing) {
   }
 }
 
-TEST_F(ShowImageTest, EmptyPathDoesNothingAndTrailingSpaceIsNotPartOfTheName) {
+// The command line's path ends in the space its joining added: the label is
+// made from that text, the file opened by its exact name.
+TEST_F(ShowImageTest, EmptyPathDoesNothingAndTheLabelMayComeFromAnotherText) {
   surface.Lines = {"kept"};
   DisplayName = "kept";
   EXPECT_EQ(Show(surface, ""), "");
@@ -191,10 +193,15 @@ TEST_F(ShowImageTest, EmptyPathDoesNothingAndTrailingSpaceIsNotPartOfTheName) {
   EXPECT_EQ(DisplayName, "kept");
 
   Put(ImageBuilder().Entry(1, 0, 0x82, "X", 1), SIZE_MAX, "games.d64");
-  EXPECT_EQ(Show(surface, (dir / "games.d64").string() + " "), "");
+  const std::string path = (dir / "games.d64").string();
+  EXPECT_EQ(Show(surface, path + " "), "File not found");  // another name
+  EXPECT_EQ(surface.Lines, std::vector<std::string>{"kept"});
+  ShowImage(surface, path, path + " ");
   EXPECT_EQ(surface.Lines, Texts({"  1  \"X~~~~~~~~~~~~~~~\"  prg "}));
   if (std::filesystem::path::preferred_separator == '\\') {
     EXPECT_EQ(surface.Label, std::string(10, ' ') + "games .d64");
+  } else {
+    EXPECT_EQ(surface.Label, MakeDisplayName(path + " "));
   }
 }
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +56,7 @@ int RecordMessageBox(HWND owner, const char* text, const char* caption, UINT typ
 
 struct DialogCall {
   HWND owner;
+  bool listScrolls;  // the main window's list as the dialog opens over it
   std::string filter;  // up to and including the closing double zero
   std::string defaultExt;
   DWORD flags;
@@ -69,7 +71,8 @@ BOOL WINAPI AnswerOpenDialog(OPENFILENAMEW* settings) {
   std::wstring filter;
   for (const wchar_t* p = settings->lpstrFilter; p && (p[0] || p[1]); ++p) filter += *p;
   if (settings->lpstrFilter) filter += std::wstring(2, L'\0');
-  dialogs.push_back({settings->hwndOwner, NarrowPath(filter),
+  HWND list = Form1 ? Form1->ListBox1.Handle() : nullptr;
+  dialogs.push_back({settings->hwndOwner, list && (GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL), NarrowPath(filter),
                      settings->lpstrDefExt ? NarrowPath(settings->lpstrDefExt) : "", settings->Flags,
                      settings->lpstrTitle != nullptr, settings->lpstrInitialDir != nullptr});
   // The platform's dialog moves the process into the folders it shows.
@@ -1129,6 +1132,7 @@ TEST_F(Forms, DroppedFilesOpenAsIfChosen) {
   std::filesystem::create_directory(broken);
   ImageBuilder().Name("CUT").Write(broken / "1 cut.d64", 0x16500);
   ImageBuilder().Name("FINE").Write(broken / "2 fine.d64");
+  std::ofstream(other / "notes.txt") << "not a disk, but long enough to be read as one? no: never read";
 
   struct Case {
     const char* name;
@@ -1143,6 +1147,8 @@ TEST_F(Forms, DroppedFilesOpenAsIfChosen) {
       {"a folder: its first image", {other}, "SPACED", nullptr, "LAST"},
       {"a folder without images", {dir_ / "no images"}, "SECOND", "File not found.", "THIRD"},
       {"an image too short", {broken / "1 cut.d64"}, "SECOND", "Read beyond end of file.", "FINE"},
+      // Neither a folder nor an image: a notice, and the folder stays.
+      {"a text file", {other / "notes.txt"}, "SECOND", NotAnImageNotice, "THIRD"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1153,9 +1159,11 @@ TEST_F(Forms, DroppedFilesOpenAsIfChosen) {
     ASSERT_TRUE(Pump());
     EXPECT_EQ(TextOf(main), CaptionOf(c.shows, DefaultId));
     if (c.error) {
+      const bool notice = c.error == std::string(NotAnImageNotice);
       ASSERT_EQ(messageBoxes.size(), 1u);
       EXPECT_EQ(messageBoxes[0].text, c.error);
-      EXPECT_EQ(messageBoxes[0].caption, "Sektorskop");
+      EXPECT_EQ(messageBoxes[0].caption, notice ? "Information" : "Sektorskop");
+      EXPECT_EQ(messageBoxes[0].type, static_cast<UINT>(notice ? MB_ICONINFORMATION | MB_OK : MB_ICONSTOP | MB_OK));
     } else {
       EXPECT_TRUE(messageBoxes.empty());
     }
@@ -1303,6 +1311,92 @@ TEST_F(Forms, CtrlCAndCtrlInsertCopyTheShownImageAsText) {
   }
 }
 
+// Ctrl+2 and Ctrl+3, or their radio items in the system menu, show the
+// listing that a C64 prints for the disk, in its upper-case/graphics and its
+// lower/upper-case set; Ctrl+1 the window's own lines again, the view of
+// every start. The view stays from image to image, through an error too. The
+// items are the listing's text, and the copy is that text, a line a row.
+TEST_F(Forms, TheViewsShowTheC64ListingInEitherSetAndTheOwnLines) {
+  ImageBuilder().Name("GAMES").Entry(1, 0, 0x82, "GAME", 17).Entry(1, 1, 0xC1, "NOTES", 2).Write(dir_ / "a.d64");
+  ImageBuilder tools;
+  tools.Name("TOOLS").Entry(1, 0, 0x83, "EDIT", 9).Sector(0)[4] = 21;  // track 1: 21 blocks free
+  tools.Write(dir_ / "b.d64");
+  ImageBuilder cut;  // ends before its second directory sector
+  cut.Name("CUT").Chain({1, 2}).Entry(1, 0, 0x82, "GAME", 1).Write(dir_ / "c.d64", 91392 + 2 * 256);
+  dialogAnswer = (dir_ / "a.d64").string();
+  ShowMain();
+  HWND list = Item(IDC_LISTBOX1);
+  HMENU menu = GetSystemMenu(main, FALSE);
+  const auto checked = [&] {
+    std::vector<int> ids;
+    for (int id : {IDM_VIEW_OWN, IDM_VIEW_UPPER, IDM_VIEW_LOWER}) {
+      MENUITEMINFOA info{};
+      info.cbSize = sizeof info;
+      info.fMask = MIIM_FTYPE | MIIM_STATE;
+      EXPECT_TRUE(GetMenuItemInfoA(menu, static_cast<UINT>(id), FALSE, &info));
+      EXPECT_TRUE(info.fType & MFT_RADIOCHECK);
+      if (info.fState & MFS_CHECKED) ids.push_back(id);
+    }
+    return ids;
+  };
+  EXPECT_EQ(checked(), std::vector<int>{IDM_VIEW_OWN});
+
+  enum How { CtrlDigit, SystemMenu, Enter };
+  struct Case {
+    const char* name;
+    How how;
+    WPARAM what;  // the digit or the menu item
+    int view;     // the radio item checked after
+    std::vector<std::string> items;  // UTF-8; empty: the own lines
+    int rowHeight;
+    const char* box;
+  };
+  const std::string fill(12, '\xA0');
+  const std::string free(13, ' ');  // the drive's line goes on in spaces
+  const int cell = win::Scale(8);   // a glyph cell a row, from the sheet drawn for the screen's scale
+  const Case cases[] = {
+      {"Ctrl+2: upper case and graphics", CtrlDigit, '2', IDM_VIEW_UPPER,
+       {"0 \"GAMES           \" AB 2A", "17   \"GAME\"             PRG   ", "2    \"NOTES\"            SEQ< ",
+        "0 BLOCKS FREE." + free}, cell, nullptr},
+      {"Next keeps the view", Enter, 0, IDM_VIEW_UPPER,
+       {"0 \"TOOLS           \" AB 2A", "9    \"EDIT\"             USR  ", "21 BLOCKS FREE." + free}, cell, nullptr},
+      {"the system menu: lower and upper case", SystemMenu, IDM_VIEW_LOWER, IDM_VIEW_LOWER,
+       {"0 \"tools           \" ab 2a", "9    \"edit\"             usr  ", "21 blocks free." + free}, cell, nullptr},
+      {"a read error part-way: what was read", Enter, 0, IDM_VIEW_LOWER,
+       {"0 \"cut             \" ab 2a", "1    \"game\"             prg  ", "0 blocks free." + free}, cell,
+       "Read beyond end of file."},
+      {"Ctrl+1: the own lines", CtrlDigit, '1', IDM_VIEW_OWN, {}, win::Scale(12), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messageBoxes.clear();
+    if (c.how == CtrlDigit) CtrlKey(list, c.what);
+    if (c.how == SystemMenu) SendMessageA(main, WM_SYSCOMMAND, c.what, 0);
+    if (c.how == Enter) Key(list, VK_RETURN);
+    ASSERT_TRUE(Pump());
+    EXPECT_EQ(checked(), std::vector<int>{c.view});
+    EXPECT_EQ(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0), c.rowHeight);
+    ASSERT_EQ(messageBoxes.size(), c.box ? 1u : 0u);
+    if (c.box) {
+      EXPECT_EQ(messageBoxes[0].text, c.box);
+    }
+
+    std::vector<std::string> items;
+    for (int i = 0; i < Form1->ListBox1.Count(); ++i) items.push_back(NarrowPath(Form1->ListBox1.Item(i)));
+    std::string copy;
+    if (c.items.empty()) {
+      const std::string own = "  1  \"GAME" + fill + "\"  prg ";
+      EXPECT_EQ(items, std::vector<std::string>{NarrowPath(Decoded(own, 1250))});
+      copy = " \"CUT" + std::string(13, ' ') + "\"  AB 2A\r\n  1  \"GAME" + std::string(12, ' ') + "\"  prg \r\n";
+    } else {
+      EXPECT_EQ(items, c.items);
+      for (const std::string& line : c.items) copy += line + "\r\n";
+    }
+    CtrlKey(list, 'C');
+    EXPECT_EQ(NarrowPath(ClipboardText()), copy);
+  }
+}
+
 // The taskbar's rule: a visible top-level window gets a button when it is
 // unowned and no tool window, or when it asks for one.
 bool GetsTaskbarButton(HWND hwnd) {
@@ -1332,6 +1426,8 @@ TEST_F(Forms, TheTaskbarButtonIsTheApplicationsTitledSektorskop) {
   ASSERT_EQ(ButtonWindows(), std::vector<HWND>{app});
   EXPECT_EQ(TextOf(app), "Sektorskop");
   EXPECT_EQ(GetWindow(main, GW_OWNER), app);
+  Form1->BitBtn1Click();  // the image on screen is no longer the one first shown
+  ASSERT_TRUE(Pump());
   SetFocus(Item(IDC_BITBTN3));
 
   SendMessageA(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
@@ -1346,7 +1442,10 @@ TEST_F(Forms, TheTaskbarButtonIsTheApplicationsTitledSektorskop) {
   EXPECT_TRUE(IsWindowVisible(main));
   EXPECT_EQ(GetActiveWindow(), main);
   EXPECT_EQ(GetFocus(), Item(IDC_BITBTN3));
-  EXPECT_EQ(TextOf(main), CaptionOf("SECOND", DefaultId));
+  EXPECT_EQ(TextOf(main), CaptionOf("THIRD", DefaultId));
+  ASSERT_EQ(Form1->ListBox1.Count(), 1);
+  EXPECT_EQ(Form1->ListBox1.Item(0), Decoded("  3  \"" + PaddedName("THREE") + "\"  prg ", 1250));
+  EXPECT_EQ(dialogs.size(), 1u);
 
   // Activated through its button while not minimized, it hands on too.
   SetActiveWindow(app);
@@ -1383,6 +1482,209 @@ TEST_F(Forms, UnderlinedLettersShowAsTheSystemSaysOrOnceAltIsPressed) {
     }
   }
   SystemParametersInfoA(SPI_SETKEYBOARDCUES, 0, reinterpret_cast<PVOID>(static_cast<INT_PTR>(before)), 0);
+}
+
+// The drawing each resolution gets: 125 % from 120 dpi on, 150 % from 144,
+// 200 % from 192; and sizes scaled to the nearest pixel, never cut (at 144
+// dpi the 33-pixel picture is 50 pixels, the -11 font -17).
+TEST(Scaling, TheArtworkAndTheSizesOfEachResolution) {
+  const struct {
+    int dpi;
+    int artwork;  // added to the 100 % drawing's id
+    int picture, font, list;  // 33 pixels, font height -11, 257 pixels as designed
+  } cases[] = {
+      {96, 0, 33, -11, 257},   {119, 0, 41, -14, 319},  {120, 10, 41, -14, 321}, {143, 10, 49, -16, 383},
+      {144, 20, 50, -17, 386}, {168, 20, 58, -19, 450}, {191, 20, 66, -22, 511}, {192, 30, 66, -22, 514},
+      {288, 30, 99, -33, 771},
+  };
+  LONG widthBefore = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    EXPECT_EQ(ArtworkIdAt(IDB_INFO, c.dpi), IDB_INFO + c.artwork);
+    EXPECT_EQ(ArtworkIdAt(IDB_NEXT, c.dpi), IDB_NEXT + c.artwork);
+    EXPECT_EQ(win::ScaleTo(33, c.dpi), c.picture);
+    EXPECT_EQ(win::ScaleTo(-11, c.dpi), c.font);
+    EXPECT_EQ(win::ScaleTo(257, c.dpi), c.list);
+    // Each drawing exists, and a larger screen's is larger.
+    win::Bitmap picture(ArtworkIdAt(IDB_INFO, c.dpi));
+    ASSERT_NE(picture.Handle(), nullptr);
+    EXPECT_GE(picture.Size().cx, widthBefore);
+    widthBefore = picture.Size().cx;
+  }
+}
+
+// The default button's frame follows the focus: a focused button has it,
+// and Next has it while no button has the focus.
+TEST_F(Forms, TheDefaultFrameFollowsTheFocus) {
+  OpenMiddleOfThree();
+  const int buttons[] = {IDC_BITBTN1, IDC_BITBTN2, IDC_BITBTN3, IDC_BITBTN4};
+  const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
+  const std::uint32_t framePixel = GetRValue(frame) << 16 | GetGValue(frame) << 8 | GetBValue(frame);
+  for (int focus : {IDC_LISTBOX1, IDC_BITBTN1, IDC_BITBTN2, IDC_BITBTN3, IDC_BITBTN4}) {
+    SCOPED_TRACE(focus);
+    SetFocus(Item(focus));
+    ASSERT_TRUE(Pump());
+    for (int id : buttons) {
+      SCOPED_TRACE(id);
+      int width, height;
+      const std::vector<std::uint32_t> pixels = Printed(Item(id), width, height);
+      const bool framed = pixels[0] == framePixel && pixels[static_cast<std::size_t>(width) * height - 1] == framePixel;
+      EXPECT_EQ(framed, id == focus || (focus == IDC_LISTBOX1 && id == IDC_BITBTN1));
+    }
+  }
+}
+
+// A window of the system (another program) that holds the clipboard for a
+// moment: opened on a thread of its own until told to let go.
+class ClipboardHolder {
+ public:
+  ClipboardHolder() {
+    thread_ = std::thread([this] {
+      HWND window = CreateWindowExA(0, "STATIC", "holder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+      opened_ = OpenClipboard(window) != FALSE;
+      held_ = true;
+      while (!release_) Sleep(1);
+      if (opened_) CloseClipboard();
+      DestroyWindow(window);
+    });
+    while (!held_) Sleep(1);
+  }
+  ~ClipboardHolder() { Release(); }
+  void Release() {
+    release_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  bool Opened() const { return opened_; }
+
+ private:
+  std::thread thread_;
+  std::atomic<bool> held_{false}, release_{false}, opened_{false};
+};
+
+// The copy empties the clipboard first (nothing of what was there before
+// stays beside the text), and waits a moment for a program that holds it.
+TEST_F(Forms, CopyEmptiesTheClipboardAndWaitsWhileItIsBusy) {
+  OpenMiddleOfThree();
+  const UINT other = RegisterClipboardFormatA("Sektorskop test format");
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, 4);
+  SetClipboardData(other, memory);
+  CloseClipboard();
+  ASSERT_TRUE(IsClipboardFormatAvailable(other));
+  Form1->CopyShownImage();
+  EXPECT_FALSE(IsClipboardFormatAvailable(other));
+  const std::wstring copied = ClipboardText();
+  EXPECT_EQ(copied.substr(0, 9), L" \"SECOND ");
+
+  SetClipboard(L"the user's");
+  ClipboardHolder holder;
+  ASSERT_TRUE(holder.Opened());
+  std::thread release([&] {
+    Sleep(30);
+    holder.Release();
+  });
+  EXPECT_NO_THROW(Form1->CopyShownImage());
+  release.join();
+  EXPECT_EQ(ClipboardText(), copied);
+}
+
+// App commands other than Back and Forward (volume keys, media keys) are
+// the system's: they go on to it as from any window.
+std::vector<short> shellAppCommands;
+LRESULT CALLBACK WatchShell(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HSHELL_APPCOMMAND) shellAppCommands.push_back(GET_APPCOMMAND_LPARAM(lParam));
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(Forms, OtherAppCommandsReachTheSystem) {
+  OpenMiddleOfThree();
+  HHOOK hook = SetWindowsHookExA(WH_SHELL, WatchShell, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  shellAppCommands.clear();
+  const struct {
+    short command;
+    const char* shows;
+    bool toSystem;
+  } cases[] = {
+      {APPCOMMAND_VOLUME_UP, "SECOND", true},    {APPCOMMAND_MEDIA_PLAY_PAUSE, "SECOND", true},
+      {APPCOMMAND_BROWSER_HOME, "SECOND", true}, {APPCOMMAND_BROWSER_FORWARD, "THIRD", false},
+      {APPCOMMAND_BROWSER_BACKWARD, "SECOND", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    shellAppCommands.clear();
+    HWND list = Item(IDC_LISTBOX1);
+    SendMessageA(list, WM_APPCOMMAND, reinterpret_cast<WPARAM>(list), MAKELPARAM(0, c.command | FAPPCOMMAND_KEY));
+    ASSERT_TRUE(Pump());
+    EXPECT_EQ(TextOf(main), CaptionOf(c.shows, DefaultId));
+    EXPECT_EQ(shellAppCommands, c.toSystem ? std::vector<short>{c.command} : std::vector<short>{});
+  }
+  UnhookWindowsHookEx(hook);
+  EXPECT_TRUE(messageBoxes.empty());
+}
+
+// "Close window" on the taskbar button ends the program, as Exit does.
+TEST_F(Forms, TheTaskbarsCloseEndsTheProgram) {
+  OpenMiddleOfThree();
+  SendMessageA(win::App.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(Pump()) << "the program goes on";
+  EXPECT_FALSE(IsWindow(main));
+}
+
+// While the About box is up the main window takes no drop: what is shown
+// stays, and nothing asks about it.
+TEST_F(Forms, ADropWhileTheAboutBoxIsUpChangesNothing) {
+  OpenMiddleOfThree();
+  std::filesystem::create_directory(dir_ / "other");
+  ImageBuilder().Name("DROPPED").Write(dir_ / "other" / "x.d64");
+  HWND ok = GetDlgItem(Form2->Handle(), IDOK);
+  Click(Item(IDC_IMAGE1));
+  PostMessageA(main, WM_DROPFILES, reinterpret_cast<WPARAM>(DroppedFiles({dir_ / "other" / "x.d64"})), 0);
+  PostMessageA(main, WM_DROPFILES, reinterpret_cast<WPARAM>(DroppedFiles({dir_ / "a.d64"})), 0);
+  Key(ok, VK_RETURN);
+  ASSERT_TRUE(Pump());
+  EXPECT_FALSE(IsWindowVisible(Form2->Handle()));
+  EXPECT_EQ(TextOf(main), CaptionOf("SECOND", DefaultId));
+  EXPECT_TRUE(messageBoxes.empty());
+  Form1->BitBtn1Click();  // the folder is still the image's
+  EXPECT_EQ(TextOf(main), CaptionOf("THIRD", DefaultId));
+}
+
+// A notice or the open-file dialog that opens right after an image was put
+// in the list (by commands that did not go back to the message loop between
+// them) opens over the drawn list, with its scroll bar, not over the list
+// that held back its drawing while it was filled.
+TEST_F(Forms, TheListIsDrawnBeforeABoxOpensOverIt) {
+  OpenMiddleOfThree();
+  ImageBuilder image;
+  image.Name("LONG").Chain({1, 2, 3});
+  for (std::uint8_t sector = 1; sector <= 3; ++sector)
+    for (int slot = 0; slot < 8; ++slot) image.Entry(sector, slot, 0x82, "GAME", 1);
+  image.Write(dir_ / "c.d64");
+  HWND list = Item(IDC_LISTBOX1);
+  auto scrolls = [list] { return (GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL) != 0; };
+  for (const char* box : {"notice", "dialog"}) {
+    SCOPED_TRACE(box);
+    dialogAnswer = (dir_ / "b.d64").string();
+    Form1->BitBtn2Click();  // back to b, with the loop in between
+    ASSERT_TRUE(Pump());
+    ASSERT_FALSE(scrolls());
+    messageBoxes.clear();
+    dialogs.clear();
+    dialogAnswer.clear();
+    Form1->BitBtn1Click();  // c, 24 lines
+    ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 24);
+    if (box == std::string("notice")) {
+      Form1->BitBtn1Click();  // past the last
+      ASSERT_EQ(messageBoxes.size(), 1u);
+      EXPECT_TRUE(messageBoxes[0].listScrolls);
+    } else {
+      Form1->BitBtn2Click();
+      ASSERT_EQ(dialogs.size(), 1u);
+      EXPECT_TRUE(dialogs[0].listScrolls);
+    }
+  }
 }
 
 }  // namespace

@@ -10,4 +10,5 @@ if(WIN32)
 endif()
 target_link_libraries(browse_tests PRIVATE sk_testsupport GTest::gtest_main)
 add_test(NAME browse_tests COMMAND browse_tests)
-set_tests_properties(browse_tests PROPERTIES ENVIRONMENT "SK_BUILD_DIR=${CMAKE_BINARY_DIR}")
+# A lost wake-up of a listing's threads shows as a hang: the timeout ends it.
+set_tests_properties(browse_tests PROPERTIES ENVIRONMENT "SK_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 300)

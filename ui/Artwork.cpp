@@ -8,8 +8,10 @@ static_assert(IDB_LOGO_125 == IDB_LOGO + 10 && IDB_LOGO_150 == IDB_LOGO + 20 && 
 static_assert(IDB_C64_UPPER_200 == IDB_C64_UPPER + 30 && IDB_C64_LOWER_200 == IDB_C64_LOWER + 30,
               "and so do the C64 glyph sheets'");
 
-int ArtworkId(int designId) {
-  const int percent = win::Scale(100);
+int ArtworkId(int designId) { return ArtworkIdAt(designId, win::ScreenDpi()); }
+
+int ArtworkIdAt(int designId, int dpi) {
+  const int percent = win::ScaleTo(100, dpi);
   if (percent >= 200) return designId + 30;
   if (percent >= 150) return designId + 20;
   if (percent >= 125) return designId + 10;

@@ -6,3 +6,5 @@
 // larger than the screen's scale, so that no picture is cut more than it is
 // designed to be. designId is the 100 % one (ui/Resources.h).
 int ArtworkId(int designId);
+// The same for a screen of the given resolution.
+int ArtworkIdAt(int designId, int dpi);

@@ -1,4 +1,4 @@
-// Screen scaling and the GDI objects the windows own: fonts and bitmaps.
+// Screen scaling and the GDI objects the windows own: fonts, bitmaps, brushes.
 #pragma once
 
 #include <windows.h>
@@ -8,7 +8,9 @@ namespace win {
 // Places and sizes are designed for a screen of 96 pixels per inch and
 // scaled by the screen's own resolution.
 int ScreenDpi();
-inline int Scale(int designPixels) { return MulDiv(designPixels, ScreenDpi(), 96); }
+// Rounded to the nearest pixel, not cut: 33 pixels are 50 at 144 dpi.
+inline int ScaleTo(int designPixels, int dpi) { return MulDiv(designPixels, dpi, 96); }
+inline int Scale(int designPixels) { return ScaleTo(designPixels, ScreenDpi()); }
 
 // A rectangle as designed: left, top, width and height.
 struct Bounds {
@@ -43,6 +45,19 @@ class Bitmap {
 
  private:
   HBITMAP handle_;
+};
+
+// A brush of one colour.
+class SolidBrush {
+ public:
+  explicit SolidBrush(COLORREF colour) : handle_(CreateSolidBrush(colour)) {}
+  ~SolidBrush() { DeleteObject(handle_); }
+  SolidBrush(const SolidBrush&) = delete;
+  SolidBrush& operator=(const SolidBrush&) = delete;
+  HBRUSH Handle() const { return handle_; }
+
+ private:
+  HBRUSH handle_;
 };
 
 }  // namespace win

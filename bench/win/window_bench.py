@@ -13,7 +13,10 @@
    images, at the usual key repeat, at a fast one, and on to the end; steps
    per second and what is left to do after the key is let go;
 4. single Next presses: from each key press to the last drawing in the list,
-   against a yardstick that does one ShowImage and one list repaint per press.
+   against a yardstick that does one ShowImage and one list repaint per press;
+5. the C64 views: switching the view (Ctrl+2 and Ctrl+1 in turn) and a Next
+   in the C64 view, each from the key press to the last drawing in the list,
+   against a Next in the window's own view, all in the viewer.
 
 Run by scripts/bench-window.sh, which builds everything this needs. Each
 figure comes from this one run; the times vary with the machine and its load.
@@ -773,6 +776,50 @@ def measure_steps(bench, steps, count):
     return out
 
 
+def measure_views(bench, steps, count):
+    """The C64 views against the own one, in the viewer: a Next in the own
+    view, a switch of the view (Ctrl+2 to the C64 upper-case view and Ctrl+1
+    back, in turn), and a Next in the C64 view; each from the key press to
+    the last drawing in the list, count presses each, in blocks that take
+    turns, the viewer started afresh for each."""
+    blocks = max(1, min(6, count // 250))
+    log("\n== 5. the C64 views: key press to list painted, %d presses each, in %d blocks taking turns ==" %
+        (count, blocks))
+    kinds = (("next_own", "Return", False, None), ("switch", "ctrl+2,ctrl+1", True, None),
+             ("next_c64", "Return", False, "ctrl+2"))
+    out = {name: [] for name, *_ in kinds}
+    out.update(to_c64=[], to_own=[])
+    area = None
+    done = 0
+    for b in range(blocks):
+        size = (count - done) // (blocks - b)
+        first = "img%05d.d64" % (done + 1)
+        for name, keys, same_name, before in kinds:
+            p = bench.launch(bench.a.viewer, [winpath(steps / first)], "STEP %05d" % (done + 1), steps)
+            time.sleep(0.5)
+            if area is None:
+                main = bench.probe()["main"]
+                x0, y0 = main["origin"]
+                area = (x0, y0, main["list"]["outer_width"], 257)
+            p.focus()
+            if before:
+                bench.xdo("key", before)
+                time.sleep(0.5)
+            res = bench.run([bench.a.xwatch, "steps", p.xid, "--count", size, "--area", *area, "--key", keys] +
+                            (["--same-name"] if same_name else []), timeout=3600)
+            times = [float(line.split()[3]) for line in res.splitlines() if line.startswith("step ")]
+            if len(times) != size:
+                raise RuntimeError("%s: %d of %d presses" % (name, len(times), size))
+            out[name] += times
+            if name == "switch":
+                out["to_c64"] += times[0::2]
+                out["to_own"] += times[1::2]
+            p.close()
+        done += size
+        log("  block %d: %s" % (b + 1, "; ".join("%s %s ms" % (n, spread(out[n][-size:])) for n, *_ in kinds)))
+    return out
+
+
 def mb(n):
     return n / (1024 * 1024)
 
@@ -796,7 +843,7 @@ def main():
     ap.add_argument("--steps", type=int, default=10000, help="single Next steps timed")
     ap.add_argument("--hold", type=float, default=10.0, help="seconds Return is held at the usual repeat")
     ap.add_argument("--smoke", action="store_true", help="every part, briefly: a check that the bench runs")
-    ap.add_argument("--parts", default="startup,folder,memory,hold,steps",
+    ap.add_argument("--parts", default="startup,folder,memory,hold,steps,views",
                     help="the parts to run, comma-separated (default: all)")
     a = ap.parse_args()
     if a.smoke:
@@ -809,10 +856,10 @@ def main():
             sys.exit("window_bench: %s is missing: run scripts/setup.sh" % tool)
 
     parts = set(a.parts.split(","))
-    unknown = parts - {"startup", "folder", "memory", "hold", "steps"}
+    unknown = parts - {"startup", "folder", "memory", "hold", "steps", "views"}
     if unknown:
         sys.exit("window_bench: no part %s" % ", ".join(sorted(unknown)))
-    count = max(a.images, a.steps + 1) if parts & {"hold", "steps"} else 2
+    count = max(a.images, a.steps + 1) if parts & {"hold", "steps", "views"} else 2
     shutil.rmtree(a.work, ignore_errors=True)
     a.work.mkdir(parents=True)
 
@@ -830,6 +877,7 @@ def main():
         held, mem_before, mem_after = (measure_hold(bench, steps, count, a.hold) if "hold" in parts
                                        else (None, None, None))
         single = measure_steps(bench, steps, a.steps) if "steps" in parts else None
+        views = measure_views(bench, steps, a.steps) if "views" in parts else None
     finally:
         bench.close()
         shutil.rmtree(a.work, ignore_errors=True)
@@ -901,6 +949,18 @@ def main():
         log("  Sektorskop.exe: median %.2f ms, p90 %.2f ms" % (median(v), q(v)))
         log("  yardstick (ShowImage + one list repaint): median %.2f ms, p90 %.2f ms" % (median(y), q(y)))
         log("  ratio: median %.2f, p90 %.2f (target <= 1.00)" % (median(v) / median(y), q(v) / q(y)))
+    if views:
+        q = lambda xs: statistics.quantiles(xs, n=10, method="inclusive")[-1] if len(xs) > 1 else xs[0]
+        own = views["next_own"]
+        log("the C64 views, key press to the last drawing in the list, %d presses each:" % a.steps)
+        for name, title in (("next_own", "Next, own view"), ("switch", "view switch (Ctrl+2 / Ctrl+1)"),
+                            ("next_c64", "Next, C64 view")):
+            xs = views[name]
+            log("  %-32s median %.2f ms, p90 %.2f ms; to Next in the own view: median %.2f, p90 %.2f%s" %
+                (title + ":", median(xs), q(xs), median(xs) / median(own), q(xs) / q(own),
+                 "" if name == "next_own" else " (target <= 1.10)"))
+        log("    the switch to the C64 view alone: median %.2f ms; back to the own view: median %.2f ms" %
+            (median(views["to_c64"]), median(views["to_own"])))
 
 
 if __name__ == "__main__":
