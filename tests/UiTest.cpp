@@ -1572,8 +1572,19 @@ TEST_F(Forms, F3ShowsTheEntrysFileAsTheListerViewsItAndEscClosesTheView) {
   EXPECT_EQ(ViewLines(text).front(), "LINE 101");
   EXPECT_EQ(ClassOf(text.ListBox1.Handle()), "ListBox");
 
+  // A double click below the last row opens nothing; one on the first row, its view.
   SetFocus(list);
+  const auto pointAt = [&](int y) {
+    POINT at{20, y};
+    ClientToScreen(list, &at);
+    SetCursorPos(at.x, at.y);
+  };
+  pointAt(Form1->ListBox1.RowHeight() * 3 + 20);
+  DoubleClickOn(list);
+  ASSERT_TRUE(Pump());
+  ASSERT_EQ(Form1->FileViews().size(), 1u);
   SendMessageA(list, LB_SETCURSEL, 0, 0);
+  pointAt(Form1->ListBox1.RowHeight() / 2);
   DoubleClickOn(list);  // on the first row
   ASSERT_TRUE(Pump());
   ASSERT_EQ(Form1->FileViews().size(), 2u);

@@ -1,5 +1,7 @@
 #include "ui/Unit1.h"
 
+#include <windowsx.h>  // GET_X_LPARAM
+
 #include <algorithm>
 #include <utility>
 
@@ -397,6 +399,22 @@ int TForm1::SelectedEntry() const {
   if (row == LB_ERR) return -1;
   if (view_ == ListView::Own) return static_cast<int>(row);
   return row >= 1 && row + 1 < ListBox1.Count() ? static_cast<int>(row) - 1 : -1;
+}
+
+// The click has selected the row it was on; one below the last row selects
+// the last, and opens nothing.
+void TForm1::ListBox1DblClick() {
+  const DWORD at = GetMessagePos();
+  POINT point{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+  ScreenToClient(ListBox1.Handle(), &point);
+  RECT row{};
+  const LRESULT selected = SendMessageW(ListBox1.Handle(), LB_GETCURSEL, 0, 0);
+  if (selected == LB_ERR ||
+      SendMessageW(ListBox1.Handle(), LB_GETITEMRECT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(&row)) ==
+          LB_ERR ||
+      !PtInRect(&row, point))
+    return;
+  ViewFile();
 }
 
 // The view reads the image again, by the full path it was shown from; what

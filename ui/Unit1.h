@@ -86,7 +86,7 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   void CopyShownImage();  // Ctrl+C, Ctrl+Insert
   void RefreshFolder();   // F5
   void ViewFile();        // F3: the file view of the selected entry
-  void ListBox1DblClick() { ViewFile(); }  // the clicked entry is selected by then
+  void ListBox1DblClick();  // on an entry: its file view
 
   // The file views open now, oldest first.
   const std::vector<std::unique_ptr<TFileView>>& FileViews() const { return fileViews_; }
