@@ -12,7 +12,7 @@ void PadLeft(std::string& text, std::uint8_t width) {
   if (text.size() < width) text.insert(0, width - text.size(), ' ');
 }
 
-void FormatEntryLine(const DirEntry& entry, std::string& line) {
+std::size_t FormatEntryLine(const DirEntry& entry, char (&out)[EntryLineMax]) {
   // The drive's reading of the type byte: bits 0-2 the type, bit 6 locked,
   // bit 7 closed. For 0x80-0x84 and 0xC0-0xC4 this is the classic table
   // lookup; every other byte still lands inside the table.
@@ -21,13 +21,11 @@ void FormatEntryLine(const DirEntry& entry, std::string& line) {
   const char* typeText = kind < 5 ? FileTypeNames[kind] : UnknownTypeName;
   const char* mark = (type & 0x40) ? LockMarks[0] : (type & 0x80) ? LockMarks[1] : UnclosedMark;
 
-  // The line is put together in a buffer of its own and copied once: at
-  // most five digits, so no line costs an allocation once `line` has grown.
+  // At most five digits: the line never needs more than its buffer.
   char digits[8];
   const char* end = std::to_chars(digits, digits + sizeof digits, entry.Blocks()).ptr;
   const auto n = static_cast<std::size_t>(end - digits);
-  char text[48];
-  char* p = text;
+  char* p = out;
   for (std::size_t i = n; i < 3; ++i) *p++ = ' ';  // PadLeft to width 3
   p = std::copy_n(digits, n, p);
   p = std::copy_n("  \"", 3, p);
@@ -36,7 +34,14 @@ void FormatEntryLine(const DirEntry& entry, std::string& line) {
   p = std::copy_n("\"  ", 3, p);
   p = std::copy_n(typeText, 3, p);
   *p++ = *mark;
-  line.assign(text, static_cast<std::size_t>(p - text));
+  return static_cast<std::size_t>(p - out);
+}
+
+void FormatEntryLine(const DirEntry& entry, std::string& line) {
+  // Put together in a buffer of its own and copied once: no line costs an
+  // allocation once `line` has grown.
+  char text[EntryLineMax];
+  line.assign(text, FormatEntryLine(entry, text));
 }
 
 std::string EntryLine(const DirEntry& entry) {
