@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "rtl/Unicode.h"
 
@@ -12,7 +13,7 @@ void PadLeft(std::string& text, std::uint8_t width) {
   if (text.size() < width) text.insert(0, width - text.size(), ' ');
 }
 
-std::size_t FormatEntryLine(const DirEntry& entry, char (&out)[EntryLineMax]) {
+std::size_t FormatEntryLine(const DirEntry& entry, char* out) {
   // The drive's reading of the type byte: bits 0-2 the type, bit 6 locked,
   // bit 7 closed. For 0x80-0x84 and 0xC0-0xC4 this is the classic table
   // lookup; every other byte still lands inside the table.
@@ -29,8 +30,10 @@ std::size_t FormatEntryLine(const DirEntry& entry, char (&out)[EntryLineMax]) {
   for (std::size_t i = n; i < 3; ++i) *p++ = ' ';  // PadLeft to width 3
   p = std::copy_n(digits, n, p);
   p = std::copy_n("  \"", 3, p);
-  const std::string_view name = entry.Name();  // always 16 bytes: padding to 16 never changes it
-  p = std::copy(name.begin(), name.end(), p);
+  // The name is always 16 bytes: padding to 16 never changes it. Copied
+  // as a block of known size, it costs no call.
+  std::memcpy(p, entry.Bytes.data() + 5, 16);
+  p += 16;
   p = std::copy_n("\"  ", 3, p);
   p = std::copy_n(typeText, 3, p);
   *p++ = *mark;

@@ -15,7 +15,9 @@ namespace {
 // Orders names as the viewer's list does: by sort key, computed once per
 // name; equal keys (the same name in another letter case) by their bytes.
 // The keys lie back to back in one buffer, so that a name costs no
-// allocation of its own.
+// allocation of its own, and the sort compares the first eight bytes of
+// two keys as one number: only where those are the same are the keys
+// themselves compared.
 class NameOrder {
  public:
   // Sorts `names`, and `kinds` (one for each name, or none) with them.
@@ -24,25 +26,42 @@ class NameOrder {
     ends_.resize(names.size());
     order_.resize(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::size_t from = keys_.size();
       AppendNameSortKey(names[i], keys_);
       ends_[i] = keys_.size();
-      order_[i] = static_cast<std::uint32_t>(i);
+      order_[i] = {Prefix(std::string_view(keys_).substr(from)), static_cast<std::uint32_t>(i)};
     }
-    std::sort(order_.begin(), order_.end(), [this, &names](std::uint32_t a, std::uint32_t b) {
-      const int c = Key(a).compare(Key(b));
-      return c != 0 ? c < 0 : names[a] < names[b];
+    std::sort(order_.begin(), order_.end(), [this, &names](const Ranked& a, const Ranked& b) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      const int c = Key(a.index).compare(Key(b.index));
+      return c != 0 ? c < 0 : names[a.index] < names[b.index];
     });
     sorted_.resize(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) sorted_[i].swap(names[order_[i]]);
+    for (std::size_t i = 0; i < names.size(); ++i) sorted_[i].swap(names[order_[i].index]);
     names.swap(sorted_);
     if (kinds) {
       sortedKinds_.resize(kinds->size());
-      for (std::size_t i = 0; i < kinds->size(); ++i) sortedKinds_[i] = (*kinds)[order_[i]];
+      for (std::size_t i = 0; i < kinds->size(); ++i) sortedKinds_[i] = (*kinds)[order_[i].index];
       kinds->swap(sortedKinds_);
     }
   }
 
  private:
+  struct Ranked {
+    std::uint64_t prefix;  // the key's first eight bytes, the first the highest, zeros after a shorter one
+    std::uint32_t index;
+  };
+
+  // Two keys whose prefixes differ are in the order of their prefixes: at
+  // the first byte that differs, a key that has ended (a zero) comes first,
+  // as the shorter key does.
+  static std::uint64_t Prefix(std::string_view key) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+      prefix = prefix << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return prefix;
+  }
+
   std::string_view Key(std::uint32_t i) const {
     const std::size_t from = i == 0 ? 0 : ends_[i - 1];
     return std::string_view(keys_).substr(from, ends_[i] - from);
@@ -50,7 +69,7 @@ class NameOrder {
 
   std::string keys_;
   std::vector<std::size_t> ends_;  // where each name's key ends in keys_
-  std::vector<std::uint32_t> order_;
+  std::vector<Ranked> order_;
   std::vector<std::string> sorted_;
   std::vector<ListedType> sortedKinds_;
 };

@@ -1,5 +1,6 @@
 #include "tools/ImageRecord.h"
 
+#include <cstring>
 #include <exception>
 
 #include "image/C64Listing.h"
@@ -32,6 +33,11 @@ void ReadImageRecord(const std::string& openPath, ListedType kind, ImageRecord& 
 }
 
 namespace {
+// The caption's layout (CaptionText): a space and a quote, the disk name's
+// 16 bytes, a quote and two spaces, the ID's five.
+constexpr std::size_t kCaptionSize = 2 + 16 + 3 + 5;
+static_assert(sizeof(DiskHeader::name) == 16 && sizeof(DiskHeader::id) == 5);
+
 void AppendEntryLine(std::string& out, const DirEntry& entry, TextForm form, CharSet set) {
   char line[EntryLineMax];
   const std::size_t n = FormatEntryLine(entry, line);
@@ -58,6 +64,29 @@ void AppendImageLines(std::string& out, const ImageRecord& record, TextForm form
       AppendC64LineUtf8(out, line);
       out += '\n';
     }
+    return;
+  }
+  const DiskHeader& header = disk.header;
+  if (form == TextForm::Raw) {
+    // The bytes as they are, written in place: room for the longest lines
+    // is made once, and what is left over cut off at the end.
+    const std::size_t at = out.size();
+    out.resize(at + kCaptionSize + 1 + disk.entries.size() * (EntryLineMax + 1));
+    char* p = out.data() + at;
+    *p++ = ' ';
+    *p++ = '"';
+    std::memcpy(p, header.name.data(), 16);
+    p += 16;
+    std::memcpy(p, "\"  ", 3);
+    p += 3;
+    std::memcpy(p, header.id.data(), 5);
+    p += 5;
+    *p++ = '\n';
+    for (const DiskEntry& entry : disk.entries) {
+      p += FormatEntryLine(entry.bytes, p);
+      *p++ = '\n';
+    }
+    out.resize(static_cast<std::size_t>(p - out.data()));
     return;
   }
   // The caption, as CaptionText makes it: its frame of spaces and quotes is
