@@ -1,7 +1,6 @@
 #include "image/DirText.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 #include "rtl/Unicode.h"
@@ -23,12 +22,12 @@ std::size_t FormatEntryLine(const DirEntry& entry, char* out) {
   const char* mark = (type & 0x40) ? LockMarks[0] : (type & 0x80) ? LockMarks[1] : UnclosedMark;
 
   // At most five digits: the line never needs more than its buffer.
-  char digits[8];
-  const char* end = std::to_chars(digits, digits + sizeof digits, entry.Blocks()).ptr;
-  const auto n = static_cast<std::size_t>(end - digits);
+  char digits[5];
+  std::size_t n = 0;
+  for (unsigned v = entry.Blocks(); n == 0 || v != 0; v /= 10) digits[4 - n++] = static_cast<char>('0' + v % 10);
   char* p = out;
   for (std::size_t i = n; i < 3; ++i) *p++ = ' ';  // PadLeft to width 3
-  p = std::copy_n(digits, n, p);
+  for (std::size_t i = 5 - n; i < 5; ++i) *p++ = digits[i];
   p = std::copy_n("  \"", 3, p);
   // The name is always 16 bytes: padding to 16 never changes it. Copied
   // as a block of known size, it costs no call.
