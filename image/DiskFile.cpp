@@ -17,7 +17,8 @@ std::string FileBytes::Reason() const {
   switch (broke) {
     case ChainBreak::None: return {};
     case ChainBreak::Loop: return "the chain comes back to " + where;
-    case ChainBreak::NoSector: return "the chain links to " + where + ", which the image does not have";
+    case ChainBreak::NoSector:
+      return (sectors == 0 ? "the file starts at " : "the chain links to ") + where + ", which the image does not have";
     case ChainBreak::ImageEnds: return "the image ends in " + where;
   }
   return {};

@@ -34,7 +34,8 @@ struct FileBytes {
 
   bool Whole() const { return broke == ChainBreak::None; }
   // Why the chain broke, in words: "the chain comes back to track 17
-  // sector 3", ...; empty when the file was read whole.
+  // sector 3", "the file starts at track 0 sector 0, which the image does
+  // not have", ...; empty when the file was read whole.
   std::string Reason() const;
 };
 

@@ -148,12 +148,17 @@ TEST_F(Extract, NamesAreSafeAndDuplicatesNumbered) {
     expected["my.disk/" + std::string(files[i].file)] = bytes;
   }
   image.Write("my.disk.d64");
+  // Names beyond ASCII, in the image and of it, are written as they are.
+  ImageBuilder other;
+  PutFile(other, 0, 0x81, "\x8A\x9A\xE8", 1, 0, "czech");
+  other.Write(U8("łódź.d64"));
+  expected["łódź/Ššč.seq"] = "czech";
   fs::create_directory("out");
-  const ProcessOutcome run = List({"--extract", "out", "my.disk.d64"});
+  const ProcessOutcome run = List({"--extract", "out", "my.disk.d64", "łódź.d64"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Tree("out"), expected);
   // Nothing beside it either.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 3);
 }
 
 TEST_F(Extract, ExistingFilesAreNeverOverwritten) {
