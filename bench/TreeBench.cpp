@@ -1,9 +1,11 @@
 // The console lister on a whole collection: `sektorskop-list -r` over a
 // tree of 100 000 full-size images, against the minimal reads of the same
 // images, side by side in one run:
-//   tree_bench LISTER DIR [ROUNDS] [IMAGES]
+//   tree_bench LISTER DIR [ROUNDS] [IMAGES] [OTHER_LISTER]
 // makes the tree in DIR (which must not exist yet), then times ROUNDS
-// rounds of each, alternating, after one round of each to warm the caches:
+// rounds of each, alternating, after one round of each to warm the caches
+// (OTHER_LISTER, another build of the lister, say an earlier one, takes its
+// turns beside it, as text and as JSON):
 // - minimal reads: for every image in the lister's order, the least a reader of
 //   the directory must do: open, one positioned read of track 18 (the header
 //   and every sector a chain can use), the walk of the chain in memory,
@@ -187,23 +189,28 @@ Stats Summary(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 5) {
-    std::fprintf(stderr, "usage: tree_bench LISTER DIR [ROUNDS] [IMAGES]\n");
+  if (argc < 3 || argc > 6) {
+    std::fprintf(stderr, "usage: tree_bench LISTER DIR [ROUNDS] [IMAGES] [OTHER_LISTER]\n");
     return 2;
   }
   const std::string lister = argv[1], root = argv[2];
   const int rounds = argc > 3 ? std::max(3, std::atoi(argv[3])) : 15;
   const unsigned images = argc > 4 ? static_cast<unsigned>(std::max(100, std::atoi(argv[4]))) : 100000;
+  const std::string other = argc > 5 ? argv[5] : "";
   const std::vector<std::string> paths = MakeTree(root, images);
 
   TimeBare(paths);  // warm the caches
   TimeLister(lister, root, false);
   TimeLister(lister, root, true);
-  std::vector<double> bare, text, json;
+  if (!other.empty()) TimeLister(other, root, false);
+  std::vector<double> bare, text, json, otherText, otherJson;
   for (int r = 0; r < rounds; ++r) {
     bare.push_back(TimeBare(paths));
     text.push_back(TimeLister(lister, root, false));
     json.push_back(TimeLister(lister, root, true));
+    if (other.empty()) continue;
+    otherText.push_back(TimeLister(other, root, false));
+    otherJson.push_back(TimeLister(other, root, true));
   }
   const Stats b = Summary(bare), t = Summary(text), j = Summary(json);
   const double n = static_cast<double>(paths.size());
@@ -213,5 +220,12 @@ int main(int argc, char** argv) {
               t.low / n * 1e6, t.high / n * 1e6, t.median / b.median, t.low / b.high, t.high / b.low);
   std::printf("  sektorskop-list -r --json: %4.2f us (%.2f-%.2f)  ratio %.2f (%.2f-%.2f)\n", j.median / n * 1e6,
               j.low / n * 1e6, j.high / n * 1e6, j.median / b.median, j.low / b.high, j.high / b.low);
+  if (!other.empty()) {
+    const Stats o = Summary(otherText), oj = Summary(otherJson);
+    std::printf("  other lister -r:         %6.2f us (%.2f-%.2f)  ratio %.2f (%.2f-%.2f)\n", o.median / n * 1e6,
+                o.low / n * 1e6, o.high / n * 1e6, o.median / b.median, o.low / b.high, o.high / b.low);
+    std::printf("  other lister -r --json:  %6.2f us (%.2f-%.2f)  ratio %.2f (%.2f-%.2f)\n", oj.median / n * 1e6,
+                oj.low / n * 1e6, oj.high / n * 1e6, oj.median / b.median, oj.low / b.high, oj.high / b.low);
+  }
   return 0;
 }

@@ -1,7 +1,7 @@
 // libFuzzer target: arbitrary bytes handed to ShowImage as an image file,
 // the C64's listing of the disk it shows, and the console lister's JSON
-// line for them, which must be valid UTF-8 and valid JSON in every text
-// form; each listed file read through its chain, viewed, and given the
+// line for the disk it reads (the same entries), which must be valid UTF-8
+// and valid JSON in every text form; each listed file read through its chain, viewed, and given the
 // name it would be saved under.
 //
 // Byte 0 chooses the layout: with bit 0 set the rest is the whole file;
@@ -88,21 +88,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #ifdef SK_FUZZ_JSON
   for (TextForm form : {TextForm::Utf8, TextForm::Petscii}) {
     ImageRecord record;
-    ListingSurface listing(record, nullptr, form, true);
-    try {
-      ShowImage(listing, ImagePath());
-    } catch (const EInOutError& e) {
-      record.failed = true;
-      record.error = e.what();
-    }
-    if (record.entries.size() != static_cast<std::size_t>(surface.lines)) std::abort();
+    ReadImageRecord(ImagePath(), ListedType::Regular, record);
+    if (record.disk.entries.size() != static_cast<std::size_t>(surface.lines)) std::abort();
     std::string line;
     AppendImageJson(line, ImagePath(), record, form);
     if (line.empty() || line.back() != '\n') std::abort();
     line.pop_back();
     // The parser refuses text that is no UTF-8 as well as text that is no JSON.
     const nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object() || parsed["entries"].size() != record.entries.size()) std::abort();
+    if (parsed.is_discarded() || !parsed.is_object() || parsed["entries"].size() != record.disk.entries.size())
+      std::abort();
   }
 #endif
 

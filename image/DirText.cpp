@@ -1,7 +1,7 @@
 #include "image/DirText.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstring>
 
 #include "rtl/Unicode.h"
 
@@ -12,7 +12,7 @@ void PadLeft(std::string& text, std::uint8_t width) {
   if (text.size() < width) text.insert(0, width - text.size(), ' ');
 }
 
-void FormatEntryLine(const DirEntry& entry, std::string& line) {
+std::size_t FormatEntryLine(const DirEntry& entry, char* out) {
   // The drive's reading of the type byte: bits 0-2 the type, bit 6 locked,
   // bit 7 closed. For 0x80-0x84 and 0xC0-0xC4 this is the classic table
   // lookup; every other byte still lands inside the table.
@@ -21,22 +21,29 @@ void FormatEntryLine(const DirEntry& entry, std::string& line) {
   const char* typeText = kind < 5 ? FileTypeNames[kind] : UnknownTypeName;
   const char* mark = (type & 0x40) ? LockMarks[0] : (type & 0x80) ? LockMarks[1] : UnclosedMark;
 
-  // The line is put together in a buffer of its own and copied once: at
-  // most five digits, so no line costs an allocation once `line` has grown.
-  char digits[8];
-  const char* end = std::to_chars(digits, digits + sizeof digits, entry.Blocks()).ptr;
-  const auto n = static_cast<std::size_t>(end - digits);
-  char text[48];
-  char* p = text;
+  // At most five digits: the line never needs more than its buffer.
+  char digits[5];
+  std::size_t n = 0;
+  for (unsigned v = entry.Blocks(); n == 0 || v != 0; v /= 10) digits[4 - n++] = static_cast<char>('0' + v % 10);
+  char* p = out;
   for (std::size_t i = n; i < 3; ++i) *p++ = ' ';  // PadLeft to width 3
-  p = std::copy_n(digits, n, p);
+  for (std::size_t i = 5 - n; i < 5; ++i) *p++ = digits[i];
   p = std::copy_n("  \"", 3, p);
-  const std::string_view name = entry.Name();  // always 16 bytes: padding to 16 never changes it
-  p = std::copy(name.begin(), name.end(), p);
+  // The name is always 16 bytes: padding to 16 never changes it. Copied
+  // as a block of known size, it costs no call.
+  std::memcpy(p, entry.Bytes.data() + 5, 16);
+  p += 16;
   p = std::copy_n("\"  ", 3, p);
   p = std::copy_n(typeText, 3, p);
   *p++ = *mark;
-  line.assign(text, static_cast<std::size_t>(p - text));
+  return static_cast<std::size_t>(p - out);
+}
+
+void FormatEntryLine(const DirEntry& entry, std::string& line) {
+  // Put together in a buffer of its own and copied once: no line costs an
+  // allocation once `line` has grown.
+  char text[EntryLineMax];
+  line.assign(text, FormatEntryLine(entry, text));
 }
 
 std::string EntryLine(const DirEntry& entry) {

@@ -30,6 +30,10 @@ void PadLeft(std::string& text, std::uint8_t width);
 std::string EntryLine(const DirEntry& entry);
 // The same line, written over `line` (whose buffer is reused).
 void FormatEntryLine(const DirEntry& entry, std::string& line);
+// The same line, written to `out`, which has room for the longest line
+// (EntryLineMax bytes); gives its length. The name's 16 bytes end EntryLineNameEnd bytes before the end.
+inline constexpr std::size_t EntryLineMax = 31, EntryLineNameEnd = 7;
+std::size_t FormatEntryLine(const DirEntry& entry, char* out);
 
 // The window caption for a disk: space, quoted 16-byte name, two spaces, 5-byte ID.
 std::string CaptionText(std::string_view diskName, std::string_view diskId);

@@ -151,6 +151,15 @@ void ShowImage(ViewerSurface& surface, const std::string& path, const std::strin
 void ReadDisk(const std::string& path, Disk& disk) {
   disk = Disk{};
   InFile file(path);
+  ReadDisk(file, disk);
+}
+
+void ReadDisk(InFile& file, Disk& disk) {
+  disk.header = DiskHeader{};
+  disk.trackFree = {};
+  disk.entries.clear();
+  disk.chain.clear();
+  disk.end = DirectoryEnd::EndOfChain;
   Track18 track(file);
   ReadHeader(track, disk);
   WalkDirectory(track, disk, [](const DiskEntry&) {});

@@ -9,6 +9,8 @@
 #include "image/Disk.h"
 #include "image/ViewerSurface.h"
 
+class InFile;
+
 // Track 18, where the header and the directory live, is at the same offset in
 // every D64 variant (35/40/42 tracks, with or without error bytes).
 inline constexpr std::uint32_t Track18Offset = 17 * 21 * 256;   // 91392
@@ -36,5 +38,10 @@ void ShowImage(ViewerSurface& surface, const std::string& path, const std::strin
 
 // Reads the disk of the image at path by the same rules, without showing
 // it: on a failure, `disk` holds what was read before it, and the error is
-// raised.
+// raised. Its chain is empty when the failure came before the directory
+// (at the open or in the header), just as a surface would have had no
+// caption.
 void ReadDisk(const std::string& path, Disk& disk);
+// The same from a file already open; the disk's buffers are kept for the
+// next one.
+void ReadDisk(InFile& file, Disk& disk);

@@ -8,12 +8,23 @@
 
 #include "rtl/Errors.h"
 
+// What the opener already knows of a file: nothing, or that a folder
+// listing has just named it a regular file (natively, the entry's type that
+// readdir gives without a look at the file).
+enum class ListedType : std::uint8_t { Unknown, Regular };
+
 // A file open for reading. Others may keep reading and writing it meanwhile:
 // it is never locked and never changed. Closed when the object ends.
 class InFile {
  public:
   // The name is taken exactly as given: a trailing dot or space is part of it.
-  explicit InFile(const std::string& path);
+  // Only a regular file opens: anything else fails with "File access
+  // denied" without waiting for a writer or a device. For a file known
+  // as Regular the native backend leaves out that check, one system call;
+  // should the entry have become something else since it was listed, its
+  // first read fails the same way at once (a FIFO or a folder cannot be
+  // read at an offset).
+  explicit InFile(const std::string& path, ListedType kind = ListedType::Unknown);
   ~InFile();
   InFile(const InFile&) = delete;
   InFile& operator=(const InFile&) = delete;

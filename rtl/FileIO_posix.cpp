@@ -37,7 +37,8 @@ int CodeFromErrno(int err, const std::string& path) {
     case ENFILE: return ioTooManyOpenFiles;
     case EACCES:
     case EPERM:
-    case EISDIR: return ioAccessDenied;
+    case EISDIR:
+    case ESPIPE: return ioAccessDenied;  // a folder, a FIFO or a socket read as a file
     case ENOSPC: return ioDiskFull;
     case ENAMETOOLONG: return 206;  // ERROR_FILENAME_EXCED_RANGE
     case ELOOP: return 1921;        // ERROR_CANT_RESOLVE_FILENAME
@@ -53,7 +54,7 @@ int CodeFromErrno(int err, const std::string& path) {
 int Fd(void* handle) { return static_cast<int>(reinterpret_cast<intptr_t>(handle)); }
 }  // namespace
 
-InFile::InFile(const std::string& path) {
+InFile::InFile(const std::string& path, ListedType kind) {
   const std::string& name = path;
   if (name.empty()) throw EInOutError(ioInvalidFilename);  // as Windows names no file there
   // Only a regular file is read, as on Windows, where a folder or a device
@@ -66,7 +67,7 @@ InFile::InFile(const std::string& path) {
     throw EInOutError(err == ENXIO || err == ENODEV ? ioAccessDenied : CodeFromErrno(err, name));
   }
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (kind != ListedType::Regular && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
     close(fd);
     throw EInOutError(ioAccessDenied);
   }

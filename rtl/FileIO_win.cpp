@@ -111,7 +111,7 @@ bool ResolvePath(std::string& path) {
   return exists;
 }
 
-InFile::InFile(const std::string& path) {
+InFile::InFile(const std::string& path, ListedType) {
   HANDLE h = CreateFileW(ExactWidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) RaiseLastError();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "rtl/FileIO.h"
+
 // Names (no folder, UTF-8) of every entry of the current directory matching
 // the pattern, ignoring case, whatever its attributes: hidden, system and
 // read-only entries and folders too; only "." and ".." are left out. The
@@ -53,6 +55,7 @@ struct FolderId {
 // One folder's entries (names, UTF-8, in the order the system gives them).
 struct FolderEntries {
   std::vector<std::string> images;   // matching the pattern and no folder
+  std::vector<ListedType> imageKinds;  // for each image, Regular where the listing told so
   std::vector<std::string> folders;  // folders, and links that lead to one
 };
 

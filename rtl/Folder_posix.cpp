@@ -156,6 +156,7 @@ OpenFolder::~OpenFolder() { closedir(Dir(dir_)); }
 
 void OpenFolder::List(const std::string& pattern, bool subfolders, FolderEntries& out) {
   out.images.clear();
+  out.imageKinds.clear();
   out.folders.clear();
   DIR* dir = Dir(dir_);
   rewinddir(dir);
@@ -170,17 +171,24 @@ void OpenFolder::List(const std::string& pattern, bool subfolders, FolderEntries
     // The entry's own type where the file system tells it; a link, or an
     // entry of unknown type, is looked up where it leads (a link that leads
     // nowhere is no folder). Nothing is opened.
-    bool folder;
+    bool folder = false, regular = false;
     switch (entry->d_type) {
       case DT_DIR: folder = true; break;
+      case DT_REG: regular = true; break;
       case DT_LNK:
-      case DT_UNKNOWN: folder = fstatat(fd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode); break;
-      default: folder = false; break;
+      case DT_UNKNOWN:
+        if (fstatat(fd, entry->d_name, &st, 0) == 0) {
+          folder = S_ISDIR(st.st_mode);
+          regular = S_ISREG(st.st_mode);
+        }
+        break;
+      default: break;
     }
     if (folder) {
       if (subfolders) out.folders.emplace_back(name);
     } else if (matches) {
       out.images.emplace_back(name);
+      out.imageKinds.push_back(regular ? ListedType::Regular : ListedType::Unknown);
     }
   }
 }

@@ -207,10 +207,15 @@ OpenFolder::~OpenFolder() = default;
 
 void OpenFolder::List(const std::string& pattern, bool subfolders, FolderEntries& out) {
   out.images.clear();
+  out.imageKinds.clear();
   out.folders.clear();
   // The images by the system's own match of the pattern, as FindFiles does.
+  // Each is still checked as it opens (InFile): the listing vouches for none.
   Search(Joined(path_, WidePath(pattern)), FindExSearchNameMatch, [&](const WIN32_FIND_DATAW& data) {
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) out.images.push_back(NarrowPath(data.cFileName));
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      out.images.push_back(NarrowPath(data.cFileName));
+      out.imageKinds.push_back(ListedType::Unknown);
+    }
   });
   if (subfolders)
     Search(Joined(path_, L"*"), FindExSearchLimitToDirectories, [&](const WIN32_FIND_DATAW& data) {

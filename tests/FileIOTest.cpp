@@ -199,6 +199,27 @@ TEST_F(FileIOTest, WhatIsNotARegularFileIsRefusedAtOnce) {
   close(sock);
 }
 
+// A file its folder's listing took for a regular one opens without a look
+// at it; should it be something else by then, its first positioned read
+// fails at once, with the same error.
+TEST_F(FileIOTest, AFileListedAsRegularThatIsNoneFailsAtItsFirstRead) {
+  ASSERT_EQ(mkfifo("pipe.d64", 0600), 0);
+  const OpenCase cases[] = {
+      {"pipe.d64", "5 File access denied"},
+      {"sub", "5 File access denied"},
+      {"games.d64", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(Failure([&] {
+                InFile file(c.path, ListedType::Regular);
+                char bytes[16];
+                file.ReadAt(0, bytes, sizeof bytes);
+              }),
+              c.failure);
+  }
+}
+
 // A read that fails in the device gives Windows' ERROR_IO_DEVICE, not the
 // raw errno (5, which would read as "File access denied").
 TEST_F(FileIOTest, AFailedReadGivesTheWindowsCode) {

@@ -230,10 +230,14 @@ TEST_F(Lister, APipeNamedLikeAnImageFailsAtOnce) {
   EXPECT_EQ(named.status, 1);
   EXPECT_EQ(named.out, "");
   EXPECT_EQ(named.err, "pipe.d64: File access denied.\n");
+  // Found in a folder, a link to it fails the same way, and a link to an
+  // image lists it.
+  ASSERT_EQ(symlink("pipe.d64", "link-pipe.d64"), 0);
+  ASSERT_EQ(symlink("z.d64", "link-z.d64"), 0);
   const ProcessOutcome walked = RunLister({"."});
   EXPECT_EQ(walked.status, 1);
-  EXPECT_NE(walked.err.find("pipe.d64: File access denied.\n"), std::string::npos) << walked.err;
-  EXPECT_NE(walked.out.find(Viewed("z.d64")), std::string::npos);
+  EXPECT_EQ(walked.err, "./link-pipe.d64: File access denied.\n./pipe.d64: File access denied.\n");
+  EXPECT_EQ(walked.out, Listed({"./link-pipe.d64", "./link-z.d64", "./pipe.d64", "./z.d64"}));
 }
 #endif
 
@@ -421,12 +425,16 @@ TEST_F(Lister, FolderListsItsImagesInTheViewersNameOrder) {
   MakeImage("coll/sub.d64/inner.d64", "INNER");
   std::vector<std::string> order = {"A.d64", "b.D64", "C.d64", "d10.d64", "d9.d64"};
 #ifndef _WIN32
-  // Where names that differ only in case can both exist, both are listed;
-  // and a long name is no trouble.
+  // Where names that differ only in case can both exist, both are listed,
+  // also where they agree far beyond their first letters; and a long name
+  // is no trouble.
   MakeImage("coll/c.d64", "LOWER C");
+  for (const char* name : {"disk set 10.d64", "Disk set 9.d64", "disk set 1.d64", "DISK SET 1.d64"})
+    MakeImage(fs::path("coll") / name, name);
   const std::string longName = std::string(240, 'x') + ".d64";
   MakeImage("coll/" + longName, "LONG");
-  order = {"A.d64", "b.D64", "C.d64", "c.d64", "d10.d64", "d9.d64", longName};
+  order = {"A.d64",          "b.D64",           "C.d64",          "c.d64",          "d10.d64", "d9.d64",
+           "DISK SET 1.d64", "disk set 1.d64", "disk set 10.d64", "Disk set 9.d64", longName};
 #endif
   for (const std::string& given : {std::string("coll"), "coll" + kSep}) {
     SCOPED_TRACE(given);

@@ -53,9 +53,9 @@ class Extractor : public FolderVisitor {
   // Extracts the image shown as `path`, opened by `openPath` (the walk may
   // have entered its folder); the output folder does not depend on where
   // the walk stands.
-  bool Image(const std::string& path, const std::string& openPath) override {
+  bool Image(const std::string& path, const std::string& openPath, ListedType kind) override {
     try {
-      InFile image(openPath);
+      InFile image(openPath, kind);
       const bool whole = ReadDirectory(image, entries_);
       if (!entries_.empty()) Extract(path, image);
       if (!whole) Fail(path, ReadBeyondEnd());
@@ -154,7 +154,7 @@ int RunExtract(const ListerOptions& options) {
       if (IsFolder(path))
         WalkFolder(path, options.recursive, extractor);
       else
-        extractor.Image(path, path);
+        extractor.Image(path, path, ListedType::Unknown);
     }
   }
   out.Finish();

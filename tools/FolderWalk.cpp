@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "rtl/Errors.h"
@@ -13,28 +14,64 @@
 namespace {
 // Orders names as the viewer's list does: by sort key, computed once per
 // name; equal keys (the same name in another letter case) by their bytes.
+// The keys lie back to back in one buffer, so that a name costs no
+// allocation of its own, and the sort compares the first eight bytes of
+// two keys as one number: only where those are the same are the keys
+// themselves compared.
 class NameOrder {
  public:
-  void Sort(std::vector<std::string>& names) {
-    keys_.resize(names.size());
+  // Sorts `names`, and `kinds` (one for each name, or none) with them.
+  void Sort(std::vector<std::string>& names, std::vector<ListedType>* kinds = nullptr) {
+    keys_.clear();
+    ends_.resize(names.size());
     order_.resize(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
-      keys_[i] = NameSortKey(names[i]);
-      order_[i] = static_cast<std::uint32_t>(i);
+      const std::size_t from = keys_.size();
+      AppendNameSortKey(names[i], keys_);
+      ends_[i] = keys_.size();
+      order_[i] = {Prefix(std::string_view(keys_).substr(from)), static_cast<std::uint32_t>(i)};
     }
-    std::sort(order_.begin(), order_.end(), [this, &names](std::uint32_t a, std::uint32_t b) {
-      const int c = keys_[a].compare(keys_[b]);
-      return c != 0 ? c < 0 : names[a] < names[b];
+    std::sort(order_.begin(), order_.end(), [this, &names](const Ranked& a, const Ranked& b) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      const int c = Key(a.index).compare(Key(b.index));
+      return c != 0 ? c < 0 : names[a.index] < names[b.index];
     });
     sorted_.resize(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) sorted_[i].swap(names[order_[i]]);
+    for (std::size_t i = 0; i < names.size(); ++i) sorted_[i].swap(names[order_[i].index]);
     names.swap(sorted_);
+    if (kinds) {
+      sortedKinds_.resize(kinds->size());
+      for (std::size_t i = 0; i < kinds->size(); ++i) sortedKinds_[i] = (*kinds)[order_[i].index];
+      kinds->swap(sortedKinds_);
+    }
   }
 
  private:
-  std::vector<std::string> keys_;
-  std::vector<std::uint32_t> order_;
+  struct Ranked {
+    std::uint64_t prefix;  // the key's first eight bytes, the first the highest, zeros after a shorter one
+    std::uint32_t index;
+  };
+
+  // Two keys whose prefixes differ are in the order of their prefixes: at
+  // the first byte that differs, a key that has ended (a zero) comes first,
+  // as the shorter key does.
+  static std::uint64_t Prefix(std::string_view key) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+      prefix = prefix << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return prefix;
+  }
+
+  std::string_view Key(std::uint32_t i) const {
+    const std::size_t from = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(keys_).substr(from, ends_[i] - from);
+  }
+
+  std::string keys_;
+  std::vector<std::size_t> ends_;  // where each name's key ends in keys_
+  std::vector<Ranked> order_;
   std::vector<std::string> sorted_;
+  std::vector<ListedType> sortedKinds_;
 };
 }  // namespace
 
@@ -65,11 +102,12 @@ void WalkFolder(const std::string& root, bool recursive, FolderVisitor& visitor)
       return;
     }
     std::string prefix = JoinFolderPath(shown, "");
-    order.Sort(entries.images);
-    for (const std::string& name : entries.images) {
+    order.Sort(entries.images, &entries.imageKinds);
+    for (std::size_t i = 0; i < entries.images.size(); ++i) {
+      const std::string& name = entries.images[i];
       path.assign(prefix);
       path += name;
-      if (!visitor.Image(path, folder->EntryPath(name))) {
+      if (!visitor.Image(path, folder->EntryPath(name), entries.imageKinds[i])) {
         pending.clear();
         stopped = true;
         return;

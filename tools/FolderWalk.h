@@ -3,13 +3,16 @@
 
 #include <string>
 
+#include "rtl/FileIO.h"
+
 class FolderVisitor {
  public:
   virtual ~FolderVisitor() = default;
   // An image to list: the folder's path joined with the image's name, as
-  // it is shown, and the path to open it by (see OpenFolder::EntryPath).
-  // False stops the walk: the listing cannot go on.
-  virtual bool Image(const std::string& path, const std::string& openPath) = 0;
+  // it is shown, the path to open it by (see OpenFolder::EntryPath) and what
+  // the listing told of it (to hand to InFile). False stops the walk: the
+  // listing cannot go on.
+  virtual bool Image(const std::string& path, const std::string& openPath, ListedType kind) = 0;
   // A folder that could not be read, with the error box's text; the walk
   // goes on without it.
   virtual void FolderFailed(const std::string& path, const std::string& message) = 0;

@@ -1,11 +1,13 @@
 #include "tools/ImageRecord.h"
 
-#include <algorithm>
+#include <cstring>
+#include <exception>
 
 #include "image/C64Listing.h"
 #include "image/DisplayText.h"
 #include "image/Petscii.h"
 #include "image/ShowImage.h"
+#include "rtl/Errors.h"
 
 void AppendImageText(std::string& out, std::string_view bytes, TextForm form, CharSet set) {
   switch (form) {
@@ -16,73 +18,83 @@ void AppendImageText(std::string& out, std::string_view bytes, TextForm form, Ch
   }
 }
 
+void ReadImageRecord(const std::string& openPath, ListedType kind, ImageRecord& record) {
+  record.failed = false;
+  record.error.clear();
+  record.disk.chain.clear();  // nothing read yet, should the open fail
+  record.disk.entries.clear();
+  try {
+    InFile file(openPath, kind);
+    ReadDisk(file, record.disk);
+  } catch (const std::exception& e) {
+    record.failed = true;
+    record.error = ErrorBoxText(e.what());
+  }
+}
+
 namespace {
-// Appends `text` whose bytes [from, from + n) are image bytes (clipped to
-// the text) and the rest the viewer's ASCII frame.
-void AppendFramed(std::string& out, std::string_view text, std::size_t from, std::size_t n, TextForm form,
-                  CharSet set) {
-  from = std::min(from, text.size());
-  n = std::min(n, text.size() - from);
-  out.append(text.substr(0, from));
-  AppendImageText(out, text.substr(from, n), form, set);
-  out.append(text.substr(from + n));
+// The caption's layout (CaptionText): a space and a quote, the disk name's
+// 16 bytes, a quote and two spaces, the ID's five.
+constexpr std::size_t kCaptionSize = 2 + 16 + 3 + 5;
+static_assert(sizeof(DiskHeader::name) == 16 && sizeof(DiskHeader::id) == 5);
+
+void AppendEntryLine(std::string& out, const DirEntry& entry, TextForm form, CharSet set) {
+  char line[EntryLineMax];
+  const std::size_t n = FormatEntryLine(entry, line);
+  const std::string_view text(line, n);
+  if (form != TextForm::Petscii) {
+    AppendImageText(out, text, form);
+  } else {
+    // Only the name is image bytes: the size, the quotes and the type are
+    // the viewer's own ASCII.
+    const std::size_t name = n - EntryLineNameEnd - 16;
+    out.append(text.substr(0, name));
+    AppendImageText(out, text.substr(name, 16), form, set);
+    out.append(text.substr(name + 16));
+  }
+  out += '\n';
 }
 }  // namespace
 
-void AppendCaptionText(std::string& out, std::string_view caption, TextForm form, CharSet set) {
-  // The frame, spaces and quotes, is the same in every form, PETSCII too.
-  AppendImageText(out, caption, form, set);
-}
-
-void AppendEntryLineText(std::string& out, std::string_view line, TextForm form, CharSet set) {
-  if (form != TextForm::Petscii && form != TextForm::C64) {
-    AppendImageText(out, line, form);
-    return;
-  }
-  // The line's layout (image/DirText.h): the size, two spaces and a quote,
-  // the 16 name bytes, then a quote, two spaces, the type and the mark.
-  constexpr std::size_t kName = 16, kAfterName = 7, kShortest = 3 + 3 + kName + kAfterName;
-  if (line.size() < kShortest) {
-    out.append(line);
-    return;
-  }
-  AppendFramed(out, line, line.size() - kAfterName - kName, kName, form, set);
-}
-
-void ImageRecord::Clear() {
-  headerRead = false;
-  caption.clear();
-  entries.clear();
-  failed = false;
-  error.clear();
-}
-
-void ListingSurface::ClearLines() { record_.entries.clear(); }
-
-void ListingSurface::AppendLine(const std::string& line) {
-  if (text_ && form_ != TextForm::C64) {
-    AppendEntryLineText(*text_, line, form_, set_);
-    *text_ += '\n';
-  }
-}
-
-void ListingSurface::SetCaption(const std::string& text) {
-  record_.headerRead = true;
-  record_.caption = text;
-  if (text_ && form_ != TextForm::C64) {
-    AppendCaptionText(*text_, text, form_, set_);
-    *text_ += '\n';
-  }
-}
-
-void ListingSurface::ShowDisk(const Disk& disk) {
-  record_.header = disk.header;
-  record_.blocksFree = disk.BlocksFree();
-  if (keepEntries_) record_.entries.assign(disk.entries.begin(), disk.entries.end());
-  if (text_ && form_ == TextForm::C64) {
-    for (const C64Line& line : C64Listing(disk, set_)) {
-      AppendC64LineUtf8(*text_, line);
-      *text_ += '\n';
+void AppendImageLines(std::string& out, const ImageRecord& record, TextForm form, CharSet set) {
+  if (!record.HeaderRead()) return;
+  const Disk& disk = record.disk;
+  if (form == TextForm::C64) {
+    for (const C64Line& line : C64Listing(disk, set)) {
+      AppendC64LineUtf8(out, line);
+      out += '\n';
     }
+    return;
   }
+  const DiskHeader& header = disk.header;
+  if (form == TextForm::Raw) {
+    // The bytes as they are, written in place: room for the longest lines
+    // is made once, and what is left over cut off at the end.
+    const std::size_t at = out.size();
+    out.resize(at + kCaptionSize + 1 + disk.entries.size() * (EntryLineMax + 1));
+    char* p = out.data() + at;
+    *p++ = ' ';
+    *p++ = '"';
+    std::memcpy(p, header.name.data(), 16);
+    p += 16;
+    std::memcpy(p, "\"  ", 3);
+    p += 3;
+    std::memcpy(p, header.id.data(), 5);
+    p += 5;
+    *p++ = '\n';
+    for (const DiskEntry& entry : disk.entries) {
+      p += FormatEntryLine(entry.bytes, p);
+      *p++ = '\n';
+    }
+    out.resize(static_cast<std::size_t>(p - out.data()));
+    return;
+  }
+  // The caption, as CaptionText makes it: its frame of spaces and quotes is
+  // the same in every form, PETSCII too.
+  AppendImageText(out, " \"", form, set);
+  AppendImageText(out, disk.header.Name(), form, set);
+  AppendImageText(out, "\"  ", form, set);
+  AppendImageText(out, disk.header.Id(), form, set);
+  out += '\n';
+  for (const DiskEntry& entry : disk.entries) AppendEntryLine(out, entry.bytes, form, set);
 }

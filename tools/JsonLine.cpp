@@ -158,24 +158,31 @@ void AppendImageJson(std::string& out, std::string_view path, const ImageRecord&
     out += '"';
   }
   {
-    const std::size_t texts = record.header.name.size() + record.header.id.size() + record.caption.size();
+    const DiskHeader& header = record.disk.header;
+    const std::size_t texts = 2 * (header.name.size() + header.id.size()) + 5;  // the caption repeats both
     Piece piece(out, 128 + texts * kMostPerByte + kCellWrite);
-    if (record.headerRead) {
+    if (record.HeaderRead()) {
       piece.Literal(",\"disk_name\":\"");
-      piece.Text(record.header.Name(), table);
+      piece.Text(header.Name(), table);
       piece.Literal("\",\"disk_id\":\"");
-      piece.Text(record.header.Id(), table);
+      piece.Text(header.Id(), table);
+      // The caption as CaptionText makes it; its frame of spaces and quotes
+      // is the same in every form.
       piece.Literal("\",\"caption\":\"");
-      piece.Text(record.caption, table);  // its frame of spaces and quotes is the same in every form
+      piece.Text(" \"", table);
+      piece.Text(header.Name(), table);
+      piece.Text("\"  ", table);
+      piece.Text(header.Id(), table);
       piece.Literal("\",\"blocks_free\":");
-      piece.Number(record.blocksFree);
+      piece.Number(record.disk.BlocksFree());
       piece.Literal(",\"entries\":[");
     } else {
       piece.Literal(",\"disk_name\":null,\"disk_id\":null,\"caption\":null,\"blocks_free\":null,\"entries\":[");
     }
   }
-  for (std::size_t i = 0; i < record.entries.size(); ++i) {
-    const DiskEntry& d = record.entries[i];
+  const std::vector<DiskEntry>& entries = record.disk.entries;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const DiskEntry& d = entries[i];
     const DirEntry& e = d.bytes;
     const std::uint8_t type = e.FileType();
     const unsigned kind = type & 0x07;

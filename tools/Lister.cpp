@@ -1,9 +1,6 @@
 #include "tools/Lister.h"
 
-#include <exception>
-
 #include "image/DisplayText.h"
-#include "image/ShowImage.h"
 #include "rtl/Errors.h"
 #include "rtl/Folder.h"
 #include "tools/FileCommands.h"
@@ -135,40 +132,41 @@ class Lister : public FolderVisitor {
   Lister(const ListerOptions& options, bool pathLines)
       : options_(options),
         form_(options.form ? *options.form : IsTerminal(stdout) ? TextForm::Utf8 : TextForm::Raw),
-        pathLines_(pathLines && !options.json),
-        surface_(record_, options.json ? nullptr : &text_, form_, options.json, options.set) {}
+        pathLines_(pathLines && !options.json) {}
 
   // Lists one image, shown by `path` and opened by `openPath`; false once
   // the listing cannot be written on.
-  bool Image(const std::string& path, const std::string& openPath) override {
-    record_.Clear();
+  bool Image(const std::string& path, const std::string& openPath, ListedType kind) override {
     text_.clear();
     if (pathLines_) {
       AppendPathLine(text_, path);
       out_.Text(text_);
       text_.clear();
     }
-    try {
+    if (path.empty()) {
       // An empty name would be passed over in silence by the viewer; here it
       // is a file that cannot be found.
-      if (path.empty()) throw EInOutError(ioFileNotFound);
-      ShowImage(surface_, openPath);
-    } catch (const std::exception& e) {
+      record_.disk.chain.clear();
+      record_.disk.entries.clear();
       record_.failed = true;
-      record_.error = ErrorBoxText(e.what());
+      record_.error = ErrorBoxText(EInOutError(ioFileNotFound).what());
+    } else {
+      ReadImageRecord(openPath, kind, record_);
     }
     if (options_.json) {
       AppendImageJson(text_, path, record_, form_, options_.set);
       out_.Text(text_);
-    } else if (form_ == TextForm::Raw) {
-      out_.Bytes(text_);
     } else {
-      out_.Text(text_);
+      AppendImageLines(text_, record_, form_, options_.set);
+      if (form_ == TextForm::Raw)
+        out_.Bytes(text_);
+      else
+        out_.Text(text_);
     }
     if (record_.failed) Fail(path, record_.error);
     return !out_.Failed();
   }
-  bool Image(const std::string& path) { return Image(path, path); }
+  bool Image(const std::string& path) { return Image(path, path, ListedType::Unknown); }
 
   void FolderFailed(const std::string& path, const std::string& message) override { Fail(path, message); }
   bool Stopped() const { return out_.Failed(); }
@@ -196,7 +194,6 @@ class Lister : public FolderVisitor {
   Output out_;
   ImageRecord record_;
   std::string text_;
-  ListingSurface surface_;
   int status_ = kListed;
 };
 
