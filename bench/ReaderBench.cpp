@@ -71,22 +71,23 @@ void BM_ShowImage(benchmark::State& state) {
 BENCHMARK(BM_ShowImage);
 
 void BM_BareReads(benchmark::State& state) {
+  // The minimal reads of the same directory: open, one positioned read of
+  // track 18, the chain followed in memory, close.
   const std::vector<std::string>& paths = FullImages();
   std::size_t next = 0;
-  char header[21];
-  unsigned char sector[256];
+  unsigned char track[19 * 256];
   for (auto _ : state) {
     const std::string& path = paths[next];
     next = (next + 1) % kFiles;
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) std::abort();
-    bool ok = lseek(fd, Track18Offset + 0x90, SEEK_SET) >= 0 && read(fd, header, 16) == 16 &&
-              lseek(fd, Track18Offset + 0xA2, SEEK_SET) >= 0 && read(fd, header + 16, 5) == 5;
-    for (std::uint8_t s : kChain)
-      ok = ok && lseek(fd, Track18Offset + 256 * s, SEEK_SET) >= 0 && read(fd, sector, 256) == 256;
+    const bool ok = pread(fd, track, sizeof track, Track18Offset) == static_cast<ssize_t>(sizeof track);
     close(fd);
     if (!ok) std::abort();
-    benchmark::DoNotOptimize(sector);
+    unsigned listed = 0;
+    for (std::uint8_t s : kChain)
+      for (int e = 0; e < 8; ++e) listed += track[256 * s + 32 * e + 2] != 0;
+    benchmark::DoNotOptimize(listed);
   }
 }
 BENCHMARK(BM_BareReads);

@@ -1,13 +1,13 @@
 // The console lister on a whole collection: `sektorskop-list -r` over a
-// tree of 100 000 full-size images, against the bare reads of the same
-// bytes, side by side in one run:
+// tree of 100 000 full-size images, against the minimal reads of the same
+// images, side by side in one run:
 //   tree_bench LISTER DIR [ROUNDS] [IMAGES]
 // makes the tree in DIR (which must not exist yet), then times ROUNDS
 // rounds of each, alternating, after one round of each to warm the caches:
-// - bare reads: for every image in the lister's order, open, seek and read
-//   the disk name (16 bytes) and the ID (5), seek and read each directory
-//   sector of the chain, close, the system calls the reader makes, with the
-//   list of paths already in memory;
+// - minimal reads: for every image in the lister's order, the least a reader of
+//   the directory must do: open, one positioned read of track 18 (the header
+//   and every sector a chain can use), the walk of the chain in memory,
+//   close, with the list of paths already in memory;
 // - the lister: one process listing the whole tree (finding the folders and
 //   images, sorting their names, reading, formatting), stdout to /dev/null;
 //   once as text and once as JSON Lines.
@@ -123,23 +123,22 @@ std::vector<std::string> MakeTree(const std::string& root, unsigned images) {
   return paths;
 }
 
-// The reader's system calls for one image; false when the image is not
-// what was made.
+// The minimal reads of one image: open, one read of track 18, the chain
+// followed in memory, close; false when the image is not what was made.
 bool BareRead(const std::string& path) {
-  char header[21];
-  std::uint8_t sector[256];
+  std::uint8_t track[19 * SectorSize];
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = lseek(fd, DiskNameOffset, SEEK_SET) >= 0 && read(fd, header, 16) == 16 &&
-            lseek(fd, DiskIdOffset, SEEK_SET) >= 0 && read(fd, header + 16, 5) == 5;
+  bool ok = pread(fd, track, sizeof track, Track18Offset) == static_cast<ssize_t>(sizeof track);
+  close(fd);
   unsigned s = 1;
   for (int n = 0; ok && n < 4; ++n) {
-    ok = lseek(fd, Track18Offset + SectorSize * s, SEEK_SET) >= 0 && read(fd, sector, 256) == 256;
-    if (!ok || (sector[0] == 0 && sector[1] == 0xFF)) break;
+    const std::uint8_t* sector = track + SectorSize * s;
+    if (sector[0] == 0 && sector[1] == 0xFF) return true;
     s = sector[1];
+    ok = s < 19;
   }
-  close(fd);
-  return ok;
+  return false;
 }
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -209,7 +208,7 @@ int main(int argc, char** argv) {
   const Stats b = Summary(bare), t = Summary(text), j = Summary(json);
   const double n = static_cast<double>(paths.size());
   std::printf("  %zu images in 100 folders, %d rounds; median (quartiles) per image\n", paths.size(), rounds);
-  std::printf("  bare reads:              %6.2f us (%.2f-%.2f)\n", b.median / n * 1e6, b.low / n * 1e6, b.high / n * 1e6);
+  std::printf("  minimal reads:           %6.2f us (%.2f-%.2f)\n", b.median / n * 1e6, b.low / n * 1e6, b.high / n * 1e6);
   std::printf("  sektorskop-list -r:      %6.2f us (%.2f-%.2f)  ratio %.2f (%.2f-%.2f)\n", t.median / n * 1e6,
               t.low / n * 1e6, t.high / n * 1e6, t.median / b.median, t.low / b.high, t.high / b.low);
   std::printf("  sektorskop-list -r --json: %4.2f us (%.2f-%.2f)  ratio %.2f (%.2f-%.2f)\n", j.median / n * 1e6,

@@ -135,7 +135,16 @@ class ListingKeys {
         appendKey_([&platform](const std::string& name, std::string& keys) { platform.AppendSortKey(name, keys); }) {}
   ListingKeys(const ListingKeys&) = delete;
   ListingKeys& operator=(const ListingKeys&) = delete;
-  ~ListingKeys() { EndThread(); }
+  // A listing that ended early (an error, or stopped): the batches not yet
+  // taken are dropped, and the thread ends after the one it is at.
+  ~ListingKeys() {
+    if (!waitForThread_) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      batches_.clear();
+    }
+    EndThread();
+  }
 
   // The next batch of the listing, from the thread that lists.
   void Add(std::vector<std::string>&& batch) {
@@ -296,8 +305,14 @@ class StartListing {
   std::exception_ptr error_;
 };
 
-// The start's listing while it has not been put in place.
-std::unique_ptr<StartListing> startListing;
+// The start's listing while it has not been put in place. Should the
+// program end first, the job is left to the end of the process, which ends
+// its thread: waiting for a listing no one will see could hold the exit up
+// (in a slow network folder, say).
+struct PendingListing {
+  std::unique_ptr<StartListing> job;
+  ~PendingListing() { static_cast<void>(job.release()); }
+} startListing;
 }  // namespace
 
 void FillImageNames(BrowsePlatform& platform, const std::string& pattern) {
@@ -367,7 +382,7 @@ CommandLineImage EnterImageFolder(BrowsePlatform& platform, const std::vector<st
 
 
 void FormShow(BrowsePlatform& platform, const std::vector<std::string>& params) {
-  startListing.reset();  // a start before this one: its listing is of no use now
+  startListing.job.reset();  // a start before this one: its listing is of no use now
   ImageNames = std::make_unique<ImageNameList>();
   CurrentIndex = 0;
   betweenNames = false;
@@ -389,18 +404,18 @@ void FormShow(BrowsePlatform& platform, const std::vector<std::string>& params) 
     throw;
   }
   CurrentName = image.name;
-  startListing = std::make_unique<StartListing>(platform, image.name);
-  if (!startListing->Start()) FinishStartListing();  // listed already
+  startListing.job = std::make_unique<StartListing>(platform, image.name);
+  if (!startListing.job->Start()) FinishStartListing();  // listed already
   ShowImage(platform.Surface(), image.path, image.label);
 }
 
 void FinishStartListing() {
-  if (!startListing) return;
-  const std::unique_ptr<StartListing> listing = std::move(startListing);
+  if (!startListing.job) return;
+  const std::unique_ptr<StartListing> listing = std::move(startListing.job);
   listing->PutInPlace();
 }
 
-void EndStartListing() { startListing.reset(); }
+void EndStartListing() { startListing.job.reset(); }
 
 namespace {
 // What the Open command does with the chosen file's full path.

@@ -1,6 +1,8 @@
 // libFuzzer target: arbitrary bytes handed to ShowImage as an image file,
-// and the console lister's JSON line for them, which must be valid UTF-8
-// and valid JSON in every text form.
+// the C64's listing of the disk it shows, and the console lister's JSON
+// line for them, which must be valid UTF-8 and valid JSON in every text
+// form; each listed file read through its chain, viewed, and given the
+// name it would be saved under.
 //
 // Byte 0 chooses the layout: with bit 0 set the rest is the whole file;
 // otherwise the rest is placed at track 18 behind 91392 zero bytes, so the
@@ -12,7 +14,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "image/C64Listing.h"
+#include "image/DiskFile.h"
+#include "image/FileView.h"
+#include "image/SaveName.h"
 #include "image/ShowImage.h"
+#include "rtl/FileIO.h"
 #include "rtl/Errors.h"
 #include "tools/ImageRecord.h"
 #include "tools/JsonLine.h"
@@ -35,6 +42,18 @@ class NullSurface : public ViewerSurface {
     if (text.size() != 26) std::abort();
   }
   void SetLabel(const std::string&) override {}
+  // The C64's listing of the disk in both sets: a line per entry between
+  // the header and the free line, and no control character in its text.
+  void ShowDisk(const Disk& disk) override {
+    if (static_cast<int>(disk.entries.size()) != lines) std::abort();
+    for (CharSet set : {CharSet::UpperGraphics, CharSet::LowerUpper}) {
+      const std::vector<C64Line> listing = C64Listing(disk, set);
+      if (listing.size() != disk.entries.size() + 2) std::abort();
+      for (const C64Line& line : listing)
+        for (const C64Cell& cell : line)
+          if (cell.text < 0x20 || (cell.text >= 0x7F && cell.text < 0xA0)) std::abort();
+    }
+  }
   int lines = 0;
 };
 
@@ -86,5 +105,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (parsed.is_discarded() || !parsed.is_object() || parsed["entries"].size() != record.entries.size()) std::abort();
   }
 #endif
+
+  // The files: the same entries as the list; no chain reads a sector twice;
+  // every view is drawable; every saved name stays inside its folder.
+  InFile image(ImagePath());
+  std::vector<DirEntry> entries;
+  ReadDirectory(image, entries);
+  if (entries.size() != static_cast<std::size_t>(surface.lines)) std::abort();
+  FileBytes file;
+  for (const DirEntry& entry : entries) {
+    ReadFile(image, entry, file);
+    if (file.sectors > d64::SectorsBefore(d64::MaxTrack + 1) || file.bytes.size() > (file.sectors + 1u) * 254u)
+      std::abort();
+    for (bool hex : {false, true}) {
+      const std::string text = FileViewText(FileViewLines(entry, file, hex ? CharSet::LowerUpper : CharSet::UpperGraphics, hex));
+      if (!file.Whole() && text.find("BROKEN: ") == std::string::npos) std::abort();
+    }
+    const std::string name = SuggestedFileName(entry);
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\:") != std::string::npos) std::abort();
+  }
   return 0;
 }

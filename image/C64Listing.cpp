@@ -32,7 +32,11 @@
 // LIST turns bytes of 0x80 and above outside quotes into BASIC keywords;
 // here every byte is printed by the KERNAL's rule alone (image/C64Text.h),
 // as the lister's --petscii does, so that a name's bytes after its closing
-// quote show as the characters they are.
+// quote show as the characters they are. And the KERNAL lets RETURN,
+// shift-RETURN and DEL act even in quote mode (a new screen line, or the
+// character before rubbed out); here, as for every other control code in
+// quotes, their reverse glyph stands in the line, so that each entry keeps
+// its one line and every byte of a name shows.
 #include "image/C64Listing.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "image/DirText.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "rtl/Unicode.h"
@@ -20,19 +21,22 @@ void FormatEntryLine(const DirEntry& entry, std::string& line) {
   const char* typeText = kind < 5 ? FileTypeNames[kind] : UnknownTypeName;
   const char* mark = (type & 0x40) ? LockMarks[0] : (type & 0x80) ? LockMarks[1] : UnclosedMark;
 
-  // At most five digits: the size and its padding stay in the string's own
-  // small buffer, so no line costs an allocation once `line` has grown.
+  // The line is put together in a buffer of its own and copied once: at
+  // most five digits, so no line costs an allocation once `line` has grown.
   char digits[8];
-  char* end = std::to_chars(digits, digits + sizeof digits, entry.Blocks()).ptr;
-  std::string size(digits, end);
-  PadLeft(size, 3);
-
-  line.assign(size);
-  line += "  \"";
-  line += entry.Name();  // always 16 bytes: padding to 16 never changes it
-  line += "\"  ";
-  line += typeText;
-  line += mark;
+  const char* end = std::to_chars(digits, digits + sizeof digits, entry.Blocks()).ptr;
+  const auto n = static_cast<std::size_t>(end - digits);
+  char text[48];
+  char* p = text;
+  for (std::size_t i = n; i < 3; ++i) *p++ = ' ';  // PadLeft to width 3
+  p = std::copy_n(digits, n, p);
+  p = std::copy_n("  \"", 3, p);
+  const std::string_view name = entry.Name();  // always 16 bytes: padding to 16 never changes it
+  p = std::copy(name.begin(), name.end(), p);
+  p = std::copy_n("\"  ", 3, p);
+  p = std::copy_n(typeText, 3, p);
+  *p++ = *mark;
+  line.assign(text, static_cast<std::size_t>(p - text));
 }
 
 std::string EntryLine(const DirEntry& entry) {

@@ -17,7 +17,8 @@ std::string FileBytes::Reason() const {
   switch (broke) {
     case ChainBreak::None: return {};
     case ChainBreak::Loop: return "the chain comes back to " + where;
-    case ChainBreak::NoSector: return "the chain links to " + where + ", which the image does not have";
+    case ChainBreak::NoSector:
+      return (sectors == 0 ? "the file starts at " : "the chain links to ") + where + ", which the image does not have";
     case ChainBreak::ImageEnds: return "the image ends in " + where;
   }
   return {};
@@ -99,6 +100,11 @@ void ReadFile(InFile& image, const DirEntry& entry, FileBytes& file) {
     return;
   }
   ReadChain(image, track, sector, file);
+}
+
+void ReadFile(const std::string& path, const DirEntry& entry, FileBytes& file) {
+  InFile image(path);
+  ReadFile(image, entry, file);
 }
 
 bool ReadDirectory(InFile& image, std::vector<DirEntry>& entries) {

@@ -34,7 +34,8 @@ struct FileBytes {
 
   bool Whole() const { return broke == ChainBreak::None; }
   // Why the chain broke, in words: "the chain comes back to track 17
-  // sector 3", ...; empty when the file was read whole.
+  // sector 3", "the file starts at track 0 sector 0, which the image does
+  // not have", ...; empty when the file was read whole.
   std::string Reason() const;
 };
 
@@ -43,6 +44,9 @@ struct FileBytes {
 // DEL entry whose first track is 0 has no chain and is empty. The image's
 // size is asked for only when the chain leads past track 35.
 void ReadFile(InFile& image, const DirEntry& entry, FileBytes& file);
+// The same from the image at `path`, opened for this read alone (open
+// failures raise EInOutError, as for ShowImage).
+void ReadFile(const std::string& path, const DirEntry& entry, FileBytes& file);
 // The same for a chain from any track and sector.
 void ReadChain(InFile& image, std::uint8_t track, std::uint8_t sector, FileBytes& file);
 

@@ -26,10 +26,25 @@ static_assert(DiskNameOffset + 16 <= DiskIdOffset && DiskIdOffset + 5 == Track18
 // where the 1541 would never look, but the viewer reads by sector number).
 class Track18 {
  public:
-  explicit Track18(InFile& file) : file_(file), got_(file.ReadAt(Track18Offset, track_, sizeof track_)) {}
+  explicit Track18(InFile& file) : file_(file) {
+    try {
+      got_ = file.ReadAt(Track18Offset, track_, sizeof track_);
+    } catch (const EInOutError&) {
+      // A read error somewhere on the track (a bad block of the medium):
+      // each part is read by itself then, so that the failure comes where
+      // reading that part alone brings it, after what lies before it.
+      piecewise_ = true;
+      got_ = file.ReadAt(Track18Offset, track_, HeaderEnd);
+    }
+  }
 
   // The bytes of sector s that the file holds (up to 256), at `at`.
   std::size_t Sector(unsigned s, const std::uint8_t*& at) {
+    if (piecewise_) {
+      std::uint8_t* into = s < Track18Sectors ? track_ + SectorSize * s : other_;
+      at = into;
+      return file_.ReadAt(Track18Offset + SectorSize * s, into, SectorSize);
+    }
     if (s < Track18Sectors) {
       at = track_ + SectorSize * s;
       const std::size_t from = SectorSize * s;
@@ -46,7 +61,8 @@ class Track18 {
   InFile& file_;
   std::uint8_t track_[Track18Sectors * SectorSize];
   std::uint8_t other_[SectorSize];
-  std::size_t got_;
+  std::size_t got_ = 0;
+  bool piecewise_ = false;
 };
 
 // The header and the BAM from sector 0; a file that ends before the header's
@@ -68,6 +84,9 @@ void ReadHeader(const Track18& track, Disk& disk) {
 // that arrived whole, then fails as reading them one by one would.
 template <class Listed>
 void WalkDirectory(Track18& track, Disk& disk, Listed listed) {
+  // Room for a full directory at once: no copying as the list grows.
+  disk.entries.reserve(EntriesPerSector * (Track18Sectors - 1));
+  disk.chain.reserve(Track18Sectors - 1);
   std::bitset<256> visited;
   unsigned s = 1;
   visited.set(s);

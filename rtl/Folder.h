@@ -80,11 +80,12 @@ class OpenFolder {
   // the folder itself is opened, never an entry. Raises EInOutError when the
   // folder cannot be read.
   void List(const std::string& pattern, bool subfolders, FolderEntries& out);
-  // Makes the folder the one its entries are opened from (natively the
-  // current directory; on Windows nothing changes) and gives the path by
-  // which InFile opens an entry of it from then on, until another folder
-  // is entered (natively the bare name, on Windows the full path's \\?\ form).
+  // Makes the folder the one its entries open from: natively it becomes
+  // the current directory; on Windows nothing changes.
   void Enter();
+  // The path by which InFile opens an entry of the folder after Enter,
+  // until another folder is entered: natively the bare name, on Windows the
+  // entry's full path in the \\?\ form.
   std::string EntryPath(const std::string& name) const;
 
  private:

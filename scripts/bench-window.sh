@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures the real Windows program under Wine, on a private Xvfb display:
-#   scripts/bench-window.sh [--rounds N] [--images N] [--names N] [--steps N] [--hold S] [--viewer EXE]
-#                           [--parts startup,folder,memory,hold,steps] [--smoke]
+#   scripts/bench-window.sh [--rounds N] [--images N] [--names N] [--steps N] [--hold S] [--viewer EXE] [--compare EXE]
+#                           [--parts startup,folder,memory,hold,steps,views] [--smoke]
 # 1. start-up until the window is painted (the last X DAMAGE inside it before
 #    300 ms of quiet, from just before the process starts), showing a
 #    144-entry image, against a minimal Win32 window program started the same
@@ -19,9 +19,16 @@
 # 4. --steps single Next presses (default 10 000), each timed from the key
 #    press to the last drawing in the list, against a yardstick program that
 #    does one ShowImage and one list repaint per press (median and p90), in
-#    blocks that take turns.
+#    blocks that take turns;
+# 5. the C64 views: --steps view switches (Ctrl+2 and Ctrl+1 in turn) and
+#    --steps Next presses in the C64 view, against Next in the own view,
+#    each from the key press to the last drawing in the list.
 # Builds build/wbench-win (Release, as scripts/run.sh) and the helpers in
-# bench/win; --viewer measures another build of the program instead. The
+# bench/win; --viewer measures another build of the program instead, and
+# --compare EXE starts another build (say, the one before a change) in turn
+# with the others in part 1, side by side. Part 1 also counts the drawings
+# each start puts in its window (X DAMAGE rectangles, and how many of them
+# cover the whole window). The
 # generated images are removed at the end. Takes about 20 minutes; --smoke
 # runs every part briefly (under two minutes), to see that the bench works.
 # Not part of the test command. The times vary from machine to machine and

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Measures the viewer's core against the bare operations it is built on, the
-# console lister over a tree of 100 000 images against the bare reads of
-# the same bytes, and the lister against cc1541 listing the same images:
+# console lister over a tree of 100 000 images against the minimal reads of
+# the same images (open, one positioned read of track 18, close), and the
+# lister against cc1541 listing the same images:
 #   scripts/bench.sh [ROUNDS] [--smoke]
 # Builds build/bench (Release, no sanitizers), runs the Google Benchmark
 # suite (each benchmark repeated, interleaved; medians and spread), then the
 # listers ROUNDS times (default 20) over the corpus: one process per image,
-# and all images in one process against their bare reads; then the Windows
+# and all images in one process against their minimal reads; then the Windows
 # build's folder fill under Wine. Every ratio printed comes from this one
 # run; timings vary from machine to machine and from run to run, so only the
 # ratios are worth comparing. --smoke runs every part briefly.
@@ -27,7 +28,7 @@ if [ $smoke = 1 ]; then rounds=2 repetitions=2 fill_rounds=2 counts="1000" min_t
 build=build/bench
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
   -DSK_SANITIZE=OFF -DSK_FUZZ=OFF -DSK_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target sk_bench tree_bench sektorskop-list bare_reads >/dev/null
+cmake --build "$build" -j"$(nproc)" --target sk_bench tree_bench extract_bench sektorskop-list bare_reads >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -51,7 +52,7 @@ awk -F, '
     for (n in med) printf "  %-28s %14.0f ns median, spread %4.1f %% (standard deviation / mean)\n", n, med[n], (mean[n] > 0 ? 100 * sd[n] / mean[n] : 0)
     print ""
     if (med["BM_BareReads"] > 0)
-      printf "  ShowImage (144 entries) / bare reads of the same bytes, same 16 files: %.2f\n", med["BM_ShowImage"] / med["BM_BareReads"]
+      printf "  ShowImage (144 entries) / minimal reads of the same directory, same 16 files: %.2f\n", med["BM_ShowImage"] / med["BM_BareReads"]
     split("1000 10000 100000", counts, " ")
     for (i = 1; i <= 3; i++) {
       n = counts[i]
@@ -61,12 +62,21 @@ awk -F, '
   }' "$work/bench.csv"
 
 echo
-echo "== sektorskop-list -r over a tree of 100 000 sparse full-size images / bare reads, $rounds rounds =="
+echo "== sektorskop-list -r over a tree of 100 000 sparse full-size images / minimal reads, $rounds rounds =="
 "$build/bench/tree_bench" "$PWD/$build/tools/sektorskop-list" "$work/tree" "$rounds"
 rm -rf "$work/tree"
 
 echo
-echo "== sektorskop-list against cc1541 -m and the bare reads, $rounds rounds =="
+echo "== sektorskop-list -r --extract over a tree of 100 000 sparse images / bare reads and writes of the same files =="
+# Each round writes some 200 000 files: fewer rounds than the listings take.
+extract_rounds=$(( rounds < 7 ? rounds : 7 ))
+extract_images=100000
+[ $smoke = 1 ] && extract_images=1000
+"$build/bench/extract_bench" "$PWD/$build/tools/sektorskop-list" "$work/extract" "$extract_rounds" "$extract_images"
+rm -rf "$work/extract"
+
+echo
+echo "== sektorskop-list against cc1541 -m and the minimal reads, $rounds rounds =="
 # The corpus when there is one ($SK_CORPUS, else ../shared/corpus), else a
 # folder of generated samples. Each lister works on copies of its own: cc1541
 # may rewrite an image it opens.
@@ -111,7 +121,7 @@ sides = {
     "sektorskop-list (dynamic), one process per image": ([[dynamic, i] for i in images], "ours"),
     "cc1541 -m, one process per image": ([["cc1541", "-m", i] for i in images], "theirs"),
     "sektorskop-list, all images in one process": ([[lister] + images * 20], "ours"),
-    "bare reads, all images in one process": ([[bare] + images * 20], "ours"),
+    "minimal reads, all images in one process": ([[bare] + images * 20], "ours"),
 }
 per_image = {name: [] for name in sides}
 for r in range(rounds + 1):                 # the first round warms the caches
@@ -126,7 +136,7 @@ m = {k: statistics.median(v) for k, v in per_image.items()}
 k = list(m)
 print("  one process per image, static lister / cc1541 -m:  %.2f  (mostly static against dynamic linking)" % (m[k[0]] / m[k[2]]))
 print("  one process per image, dynamic lister / cc1541 -m: %.2f" % (m[k[1]] / m[k[2]]))
-print("  many images in one process, lister / bare reads of the same bytes: %.2f" % (m[k[3]] / m[k[4]]))
+print("  many images in one process, lister / minimal reads of the same images: %.2f" % (m[k[3]] / m[k[4]]))
 PY
 
 echo

@@ -50,12 +50,12 @@ class Canvas {
     GdiFlush();
     return pixels_[y * width_ + x] & 0xFFFFFF;
   }
-  // Cell n of a row drawn at (0, 0), row by row, as 1 for ink, 0 for paper,
-  // 2 for any other colour.
-  std::vector<int> Cell(int n, int cell) const {
+  // Cell n of a row drawn at (left, top), row by row, as 1 for ink, 0 for
+  // paper, 2 for any other colour.
+  std::vector<int> Cell(int n, int cell, int left = 0, int top = 0) const {
     std::vector<int> out;
-    for (int y = 0; y < cell; ++y)
-      for (int x = n * cell; x < (n + 1) * cell; ++x) {
+    for (int y = top; y < top + cell; ++y)
+      for (int x = left + n * cell; x < left + (n + 1) * cell; ++x) {
         const std::uint32_t p = At(x, y);
         out.push_back(p == Rgb(kInk) ? 1 : p == Rgb(kPaper) ? 0 : 2);
       }
@@ -109,23 +109,22 @@ TEST_F(C64FontTest, CellsShowTheirGlyphInInkOnPaperOrReversed) {
     const char* name;
     CharSet set;
   };
-  for (const Case& c : {Case{"upper-case/graphics", CharSet::UpperGraphics}, Case{"lower/upper-case", CharSet::LowerUpper}}) {
+  const Case cases[] = {{"upper-case/graphics", CharSet::UpperGraphics}, {"lower/upper-case", CharSet::LowerUpper}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // space, reverse space, 01 (A or a), 01 reversed, 41 (graphic or A)
-    Canvas canvas(7 * cell, 3 * cell);
-    font.DrawLine(canvas.Dc(), cell, cell, Glyphs({0x20, 0xA0, 0x01, 0x81, 0x41}), c.set, kInk, kPaper);
+    // space, reverse space, 01 (A or a), 01 reversed; a cell's margin
+    Canvas canvas(6 * cell, 3 * cell);
+    font.DrawLine(canvas.Dc(), cell, cell, Glyphs({0x20, 0xA0, 0x01, 0x81}), c.set, kInk, kPaper);
     for (int x = 0; x < canvas.Width(); ++x)
       for (int y = 0; y < canvas.Height(); ++y) {
-        const bool inside = x >= cell && x < 6 * cell && y >= cell && y < 2 * cell;
+        const bool inside = x >= cell && x < 5 * cell && y >= cell && y < 2 * cell;
         if (!inside) {
           ASSERT_EQ(canvas.At(x, y), kUntouched) << x << "," << y;
         }
       }
-    Canvas row(5 * cell, cell);
-    font.DrawLine(row.Dc(), 0, 0, Glyphs({0x20, 0xA0, 0x01, 0x81, 0x41}), c.set, kInk, kPaper);
-    EXPECT_EQ(Count(row.Cell(0, cell), 0), cell * cell);
-    EXPECT_EQ(Count(row.Cell(1, cell), 1), cell * cell);
-    const std::vector<int> letter = row.Cell(2, cell), reversed = row.Cell(3, cell);
+    EXPECT_EQ(Count(canvas.Cell(0, cell, cell, cell), 0), cell * cell);
+    EXPECT_EQ(Count(canvas.Cell(1, cell, cell, cell), 1), cell * cell);
+    const std::vector<int> letter = canvas.Cell(2, cell, cell, cell), reversed = canvas.Cell(3, cell, cell, cell);
     EXPECT_EQ(Count(letter, 2), 0);
     EXPECT_GT(Count(letter, 1), cell);
     EXPECT_GT(Count(letter, 0), cell);

@@ -197,9 +197,14 @@ TEST_F(DiskFile, EntriesWithoutAChain) {
   file = Read(path, EntryAt(0x82, 0, 0));
   EXPECT_EQ(file.broke, ChainBreak::NoSector);
   EXPECT_TRUE(file.bytes.empty());
+  EXPECT_EQ(file.Reason(), "the file starts at track 0 sector 0, which the image does not have");
   // A REL file gives its data chain.
   file = Read(path, EntryAt(0x84, 1, 0));
   EXPECT_EQ(file.bytes.size(), 4u);
+  // The same by the image's path; a missing image fails as opening one does.
+  ReadFile(path.string(), EntryAt(0x81, 1, 0), file);
+  EXPECT_EQ(file.bytes.size(), 4u);
+  EXPECT_THROW(ReadFile((dir / "none.d64").string(), EntryAt(0x81, 1, 0), file), EInOutError);
 }
 
 // The directory in the order the viewer lists it, on images whose chains

@@ -148,12 +148,17 @@ TEST_F(Extract, NamesAreSafeAndDuplicatesNumbered) {
     expected["my.disk/" + std::string(files[i].file)] = bytes;
   }
   image.Write("my.disk.d64");
+  // Names beyond ASCII, in the image and of it, are written as they are.
+  ImageBuilder other;
+  PutFile(other, 0, 0x81, "\x8A\x9A\xE8", 1, 0, "czech");
+  other.Write(U8("łódź.d64"));
+  expected["łódź/Ššč.seq"] = "czech";
   fs::create_directory("out");
-  const ProcessOutcome run = List({"--extract", "out", "my.disk.d64"});
+  const ProcessOutcome run = List({"--extract", "out", "my.disk.d64", "łódź.d64"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Tree("out"), expected);
   // Nothing beside it either.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 3);
 }
 
 TEST_F(Extract, ExistingFilesAreNeverOverwritten) {
@@ -252,6 +257,8 @@ TEST_F(Extract, ViewPrintsTheFileViewOfAnEntry) {
   EXPECT_EQ(basic.status, 0);
   EXPECT_EQ(basic.out, "10 PRINT\"HI\"\n");
   EXPECT_EQ(List({"--view", "2", "v.d64"}).out, "LINE ONE\nLINE TWO\n");
+  // In the lower/upper-case set the text's letters, PETSCII's unshifted ones, are small.
+  EXPECT_EQ(List({"--lower", "--view", "2", "v.d64"}).out, "line one\nline two\n");
 
   // What the view of the window shows, line for line.
   InFile file("v.d64");
@@ -270,7 +277,7 @@ TEST_F(Extract, ViewPrintsTheFileViewOfAnEntry) {
   EXPECT_EQ(none.err, "v.d64: there is no entry 4\n");
   for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
            {"--view", "0", "v.d64"}, {"--view", "x", "v.d64"}, {"--view", "1"}, {"--view", "1", "v.d64", "v.d64"},
-           {"v.d64", "--view"}, {"--extract"}, {"--extract", "out"}}) {
+           {"v.d64", "--view"}, {"--extract"}, {"--extract", "out"}, {"--extract", "", "v.d64"}}) {
     EXPECT_EQ(List(wrong).status, 2) << wrong[0];
   }
   EXPECT_FALSE(fs::exists("out"));

@@ -240,6 +240,40 @@ TEST_F(ListerJson, PetsciiTextFieldsAndPathsOfEveryKind) {
   }
 }
 
+// Paths of every kind of UTF-8 and of what is none: the text the parser
+// reads back, and the bytes as "path_hex" only where the text is not all of
+// them. C1 and bidirectional controls and DEL are escaped, never raw.
+TEST_F(ListerJson, PathsAtTheEdgesOfUtf8) {
+  const struct {
+    std::string path, text;
+    bool hex;
+  } cases[] = {
+      {"\xF0\x90\x80\x80.d64", "\U00010000.d64", false},  // the first character beyond 16 bits
+      {"\xF4\x8F\xBF\xBF.d64", "\U0010FFFF.d64", false},
+      {"\xC2\x9B\xE2\x80\xAE\x7F.d64", "\u009B\u202E\x7F.d64", false},
+      {"\xED\xA0\x80.d64", "\uFFFD\uFFFD\uFFFD.d64", true},  // a lone surrogate, as Windows names may hold
+      {"\xED\xBF\xBF.d64", "\uFFFD\uFFFD\uFFFD.d64", true},
+      {"\xF0\x8F\xBF\xBF.d64", "\uFFFD\uFFFD\uFFFD\uFFFD.d64", true},  // overlong
+      {"\xE2\x82.d64", "\uFFFD\uFFFD.d64", true},                       // cut short
+  };
+  std::vector<std::string> args = {"--json"};
+  for (const auto& c : cases) args.push_back(c.path);
+  const ProcessOutcome run = RunLister(args);
+  EXPECT_EQ(run.status, 1);  // none of them exists
+  for (const char* raw : {"\xC2\x9B", "\xE2\x80\xAE", "\x7F"}) EXPECT_EQ(run.out.find(raw), std::string::npos);
+  EXPECT_NE(run.out.find("\\u009b\\u202e\\u007f"), std::string::npos);
+  const std::vector<json> objects = ParseLines(run.out);
+  ASSERT_EQ(objects.size(), std::size(cases));
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    SCOPED_TRACE(cases[i].text);
+    EXPECT_EQ(objects[i]["path"], cases[i].text);
+    if (cases[i].hex)
+      EXPECT_EQ(objects[i]["path_hex"], Hex(reinterpret_cast<const std::uint8_t*>(cases[i].path.data()), cases[i].path.size()));
+    else
+      EXPECT_FALSE(objects[i].contains("path_hex"));
+  }
+}
+
 // Every corpus image, in both text forms: one valid object per image whose
 // entries are the lines the window shows.
 TEST_F(ListerJson, EveryCorpusImageGivesValidJson) {

@@ -28,6 +28,15 @@
 #include "tests/Process.h"
 #include "tests/RecordingSurface.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include "rtl/Unicode.h"
+#include "tools/Output.h"
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -313,6 +322,14 @@ TEST_F(Lister, NoPathPutsAControlCharacterOnTheTerminal) {
     at = end + 1;
   }
   EXPECT_EQ(at, run.err.size());
+  // The error lines of the other commands.
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"--view", "1", cases[0].path}, {"--extract", "out", cases[0].path}}) {
+    SCOPED_TRACE(command[0]);
+    const ProcessOutcome other = RunLister(command);
+    EXPECT_EQ(other.status, 1);
+    EXPECT_EQ(other.err.substr(0, cases[0].shown.size() + 2), cases[0].shown + ": ");
+  }
 #ifndef _WIN32
   // The same name on a link that leads nowhere, found in a folder.
   fs::create_directory("links");
@@ -431,10 +448,13 @@ TEST_F(Lister, RecursionListsImagesFirstThenSubfoldersAndFollowsNoLoop) {
   MakeImage("tree/a/a.d64", "A");
   MakeImage("tree/a/deep/d.d64", "D");
   MakeImage("outside/o.d64", "O");
+  // Files that are no images, beside folders: passed over in the walk.
+  for (const char* other : {"tree/readme.txt", "tree/a/x.d64.txt", "tree/a/d64"}) std::ofstream(other) << "x";
   bool links = true;
   try {
     fs::create_directory_symlink("..", "tree/B/loop");
     fs::create_directory_symlink(fs::absolute("outside"), "tree/a/ext");
+    fs::create_directory_symlink("tree/a", "to-a");
   } catch (const fs::filesystem_error&) {
     links = false;  // a system without links (or without the right to make them)
   }
@@ -460,6 +480,12 @@ TEST_F(Lister, RecursionListsImagesFirstThenSubfoldersAndFollowsNoLoop) {
   // A folder and an image together; each path is walked as given.
   const ProcessOutcome both = RunLister({"tree/a/deep", "-r", "tree/z.d64"});
   EXPECT_EQ(both.out, Listed({"tree/a/deep" + kSep + "d.d64", "tree/z.d64"}));
+  // A link to a folder, named as the path: walked as the folder, by its name.
+  if (links) {
+    const ProcessOutcome linked = RunLister({"-r", "to-a"});
+    EXPECT_EQ(linked.status, 0);
+    EXPECT_EQ(linked.out, Listed({p("to-a/a.d64"), p("to-a/deep/d.d64"), p("to-a/ext/o.d64")}));
+  }
   if (!links) GTEST_SKIP() << "links could not be made: the loop is untested here";
 }
 
@@ -541,6 +567,147 @@ TEST_F(Lister, ADeepTreeIsWalkedWholeAndAFolderThatCannotBeReadIsReported) {
   expected += Listed({"./last/z.d64"});
   if (locked) expected += "./locked: File access denied.\n";  // by name: "deep", "last", "locked"
   EXPECT_TRUE(run.out == expected) << run.out.substr(0, 2000);
+}
+#endif
+
+#ifdef _WIN32
+// Names a plain Win32 path would change (a trailing dot or space names
+// another file there) and paths beyond MAX_PATH: the walk reads each image
+// by its exact name, in the \\?\ form of its full path.
+TEST_F(Lister, EveryNameOfAWalkIsReadExactlyAtAnyLength) {
+  const std::wstring base = L"\\\\?\\" + fs::current_path().wstring() + L"\\coll\\";
+  const std::wstring deep = std::wstring(100, L'a') + L"\\" + std::wstring(100, L'b') + L"\\" + std::wstring(100, L'c');
+  // Made by the wide calls themselves: names and lengths as they stand.
+  std::wstring folder = base;
+  for (const std::wstring& name : {std::wstring(), std::wstring(100, L'a'), std::wstring(100, L'b'),
+                                   std::wstring(100, L'c')}) {
+    folder += name.empty() ? L"" : name + L"\\";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << GetLastError();
+  }
+  ASSERT_TRUE(CreateDirectoryW((base + L"sub.").c_str(), nullptr)) << GetLastError();
+  const struct {
+    std::wstring name;  // under coll, in the walk's order
+    const char* disk;
+  } images[] = {{L"a.d64", "PLAIN"}, {L"a.d64.", "DOT"}, {L"b.d64 ", "SPACE"},
+                {deep + L"\\deep.d64", "DEEP"}, {L"sub.\\in.d64", "IN SUB."}};
+  // What a plain path cannot name is removed by the wide calls too.
+  struct Cleanup {
+    const std::wstring& base;
+    ~Cleanup() {
+      for (const wchar_t* name : {L"a.d64", L"a.d64.", L"b.d64 ", L"sub.\\in.d64"}) DeleteFileW((base + name).c_str());
+      RemoveDirectoryW((base + L"sub.").c_str());
+    }
+  } cleanup{base};
+  std::string expected;
+  for (const auto& image : images) {
+    MakeImage("made.d64", image.disk);
+    ASSERT_TRUE(MoveFileW(L"made.d64", (base + image.name).c_str())) << GetLastError();
+    const std::string exact = NarrowPath(base + image.name);
+    const std::string lines = Viewed(exact);
+    ASSERT_NE(lines.find(image.disk), std::string::npos) << exact;
+    expected += PathLine("coll\\" + NarrowPath(image.name)) + lines;
+  }
+  ASSERT_GT(folder.size(), 260u + 4);
+  const ProcessOutcome run = RunLister({"-r", "coll"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, expected);
+}
+#endif
+
+#ifdef _WIN32
+// A Windows console takes the lister's text as UTF-16, in pieces of 8192
+// units: texts just below, at and beyond a piece, and a surrogate pair
+// across the cut, arrive whole and in order. (Wine's console joins a pair
+// split between two calls again, so the pair's cut itself shows only on
+// Windows.) Wine gives a console only with a display driver; elsewhere this
+// is skipped.
+class ListerConsole : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FreeConsole();
+    if (AllocConsole()) {
+      SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};  // for a program run on it
+      console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                            OPEN_EXISTING, 0, nullptr);
+    }
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (console == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(console, &info))
+      GTEST_SKIP() << "no console to write to here";
+    ASSERT_TRUE(SetConsoleScreenBufferSize(console, {kWidth, kHeight})) << GetLastError();
+  }
+  void TearDown() override {
+    if (stream)
+      std::fclose(stream);
+    else if (console != INVALID_HANDLE_VALUE)
+      CloseHandle(console);
+    FreeConsole();
+  }
+  // Empties the screen and puts the cursor at its start.
+  void Clear() {
+    DWORD n = 0;
+    FillConsoleOutputCharacterW(console, L' ', kWidth * kHeight, {0, 0}, &n);
+    SetConsoleCursorPosition(console, {0, 0});
+  }
+  // The `n` characters from the start of a row, as the console holds them.
+  std::wstring Shown(SHORT row, std::size_t n) {
+    std::wstring text(n, L'?');
+    DWORD got = 0;
+    if (!ReadConsoleOutputCharacterW(console, text.data(), static_cast<DWORD>(n), {0, row}, &got)) return L"";
+    text.resize(got);
+    return text;
+  }
+
+  static constexpr SHORT kWidth = 100, kHeight = 400;  // room for the longest text
+  HANDLE console = INVALID_HANDLE_VALUE;
+  std::FILE* stream = nullptr;
+};
+
+TEST_F(ListerConsole, TextsAroundAPieceArriveWholeAndInOrder) {
+  stream = _fdopen(_open_osfhandle(reinterpret_cast<intptr_t>(console), 0), "wb");
+  ASSERT_NE(stream, nullptr);
+  ASSERT_TRUE(IsConsole(stream));
+
+  const std::string pair = "\xF0\x9F\x8E\xAE";  // U+1F3AE: two units
+  std::string polish;
+  for (int i = 0; i < 20000; ++i) polish += "\xC5\x82";  // one unit each: three pieces
+  const std::string texts[] = {
+      std::string(8191, 'x') + pair + "yz",  // the pair across the cut
+      std::string(8190, 'x') + pair + pair,  // a pair just before it and one just after
+      std::string(8192, 'x'),                // one piece exactly
+      std::string(8192, 'x') + "a",          // one unit more
+      polish + "end",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.size());
+    Clear();
+    EXPECT_TRUE(WriteConsoleText(stream, text));
+    const std::wstring wide = WidePath(text);
+    EXPECT_TRUE(Shown(0, wide.size() + 1) == wide + L" ");  // and nothing after it
+  }
+}
+
+// On a console the listing is the --utf8 one, written as UTF-16: each line
+// on a row of its own, every character as the console's own.
+TEST_F(ListerConsole, AConsoleGetsTheUtf8Listing) {
+  WorkFolder dir;
+  ImageBuilder image;
+  image.Name("\xE8" "ESK\xDD").Entry(1, 0, 0x82, std::string("\x1B[2J\x8A", 5), 5);
+  image.Write("cz.d64");
+  const std::string utf8 = RunLister({"--utf8", "cz.d64"}).out;
+  ASSERT_NE(utf8, RunLister({"cz.d64"}).out);
+  Clear();
+  const ProcessOutcome run = RunProcessWithStdout(SK_LISTER, {"cz.d64"}, console);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  SHORT row = 0;
+  for (std::size_t at = 0; at < utf8.size(); ++row) {
+    const std::size_t end = utf8.find('\n', at);
+    const std::wstring line = WidePath(utf8.substr(at, end - at));
+    EXPECT_TRUE(Shown(row, line.size() + 1) == line + L" ") << row;
+    at = end + 1;
+  }
+  EXPECT_EQ(row, 2);
 }
 #endif
 

@@ -24,6 +24,12 @@ enum class FailingStdout { BrokenPipe, FullDisk };
 ProcessOutcome RunProcessFailingStdout(const std::string& program, const std::vector<std::string>& args,
                                        FailingStdout sink);
 
+#ifdef _WIN32
+// Runs `program` with `out`, an inheritable handle (a console's, say), as its
+// stdout; `out` of the outcome stays empty.
+ProcessOutcome RunProcessWithStdout(const std::string& program, const std::vector<std::string>& args, void* out);
+#endif
+
 // For the platform parts of RunProcess: a fresh name (without extension) in
 // the system's temporary folder for a run's stream files, and a file's whole
 // contents, read and then removed.

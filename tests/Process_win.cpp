@@ -110,3 +110,14 @@ ProcessOutcome RunProcessFailingStdout(const std::string& program, const std::ve
   outcome.err = SlurpAndRemove(errPath);
   return outcome;
 }
+
+ProcessOutcome RunProcessWithStdout(const std::string& program, const std::vector<std::string>& args, void* out) {
+  const std::string exe = ExePath(program);
+  const std::filesystem::path errPath = StreamFileStem().wstring() + L".err";
+  HANDLE err = OpenForChild(errPath.wstring());
+  ProcessOutcome outcome;
+  outcome.status = Run(exe, CommandLine(exe, args), static_cast<HANDLE>(out), err);
+  if (err != INVALID_HANDLE_VALUE) CloseHandle(err);
+  outcome.err = SlurpAndRemove(errPath);
+  return outcome;
+}

@@ -1311,6 +1311,92 @@ TEST_F(Forms, CtrlCAndCtrlInsertCopyTheShownImageAsText) {
   }
 }
 
+// Ctrl+2 and Ctrl+3, or their radio items in the system menu, show the
+// listing that a C64 prints for the disk, in its upper-case/graphics and its
+// lower/upper-case set; Ctrl+1 the window's own lines again, the view of
+// every start. The view stays from image to image, through an error too. The
+// items are the listing's text, and the copy is that text, a line a row.
+TEST_F(Forms, TheViewsShowTheC64ListingInEitherSetAndTheOwnLines) {
+  ImageBuilder().Name("GAMES").Entry(1, 0, 0x82, "GAME", 17).Entry(1, 1, 0xC1, "NOTES", 2).Write(dir_ / "a.d64");
+  ImageBuilder tools;
+  tools.Name("TOOLS").Entry(1, 0, 0x83, "EDIT", 9).Sector(0)[4] = 21;  // track 1: 21 blocks free
+  tools.Write(dir_ / "b.d64");
+  ImageBuilder cut;  // ends before its second directory sector
+  cut.Name("CUT").Chain({1, 2}).Entry(1, 0, 0x82, "GAME", 1).Write(dir_ / "c.d64", 91392 + 2 * 256);
+  dialogAnswer = (dir_ / "a.d64").string();
+  ShowMain();
+  HWND list = Item(IDC_LISTBOX1);
+  HMENU menu = GetSystemMenu(main, FALSE);
+  const auto checked = [&] {
+    std::vector<int> ids;
+    for (int id : {IDM_VIEW_OWN, IDM_VIEW_UPPER, IDM_VIEW_LOWER}) {
+      MENUITEMINFOA info{};
+      info.cbSize = sizeof info;
+      info.fMask = MIIM_FTYPE | MIIM_STATE;
+      EXPECT_TRUE(GetMenuItemInfoA(menu, static_cast<UINT>(id), FALSE, &info));
+      EXPECT_TRUE(info.fType & MFT_RADIOCHECK);
+      if (info.fState & MFS_CHECKED) ids.push_back(id);
+    }
+    return ids;
+  };
+  EXPECT_EQ(checked(), std::vector<int>{IDM_VIEW_OWN});
+
+  enum How { CtrlDigit, SystemMenu, Enter };
+  struct Case {
+    const char* name;
+    How how;
+    WPARAM what;  // the digit or the menu item
+    int view;     // the radio item checked after
+    std::vector<std::string> items;  // UTF-8; empty: the own lines
+    int rowHeight;
+    const char* box;
+  };
+  const std::string fill(12, '\xA0');
+  const std::string free(13, ' ');  // the drive's line goes on in spaces
+  const int cell = win::Scale(8);   // a glyph cell a row, from the sheet drawn for the screen's scale
+  const Case cases[] = {
+      {"Ctrl+2: upper case and graphics", CtrlDigit, '2', IDM_VIEW_UPPER,
+       {"0 \"GAMES           \" AB 2A", "17   \"GAME\"             PRG   ", "2    \"NOTES\"            SEQ< ",
+        "0 BLOCKS FREE." + free}, cell, nullptr},
+      {"Next keeps the view", Enter, 0, IDM_VIEW_UPPER,
+       {"0 \"TOOLS           \" AB 2A", "9    \"EDIT\"             USR  ", "21 BLOCKS FREE." + free}, cell, nullptr},
+      {"the system menu: lower and upper case", SystemMenu, IDM_VIEW_LOWER, IDM_VIEW_LOWER,
+       {"0 \"tools           \" ab 2a", "9    \"edit\"             usr  ", "21 blocks free." + free}, cell, nullptr},
+      {"a read error part-way: what was read", Enter, 0, IDM_VIEW_LOWER,
+       {"0 \"cut             \" ab 2a", "1    \"game\"             prg  ", "0 blocks free." + free}, cell,
+       "Read beyond end of file."},
+      {"Ctrl+1: the own lines", CtrlDigit, '1', IDM_VIEW_OWN, {}, win::Scale(12), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messageBoxes.clear();
+    if (c.how == CtrlDigit) CtrlKey(list, c.what);
+    if (c.how == SystemMenu) SendMessageA(main, WM_SYSCOMMAND, c.what, 0);
+    if (c.how == Enter) Key(list, VK_RETURN);
+    ASSERT_TRUE(Pump());
+    EXPECT_EQ(checked(), std::vector<int>{c.view});
+    EXPECT_EQ(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0), c.rowHeight);
+    ASSERT_EQ(messageBoxes.size(), c.box ? 1u : 0u);
+    if (c.box) {
+      EXPECT_EQ(messageBoxes[0].text, c.box);
+    }
+
+    std::vector<std::string> items;
+    for (int i = 0; i < Form1->ListBox1.Count(); ++i) items.push_back(NarrowPath(Form1->ListBox1.Item(i)));
+    std::string copy;
+    if (c.items.empty()) {
+      const std::string own = "  1  \"GAME" + fill + "\"  prg ";
+      EXPECT_EQ(items, std::vector<std::string>{NarrowPath(Decoded(own, 1250))});
+      copy = " \"CUT" + std::string(13, ' ') + "\"  AB 2A\r\n  1  \"GAME" + std::string(12, ' ') + "\"  prg \r\n";
+    } else {
+      EXPECT_EQ(items, c.items);
+      for (const std::string& line : c.items) copy += line + "\r\n";
+    }
+    CtrlKey(list, 'C');
+    EXPECT_EQ(NarrowPath(ClipboardText()), copy);
+  }
+}
+
 // The taskbar's rule: a visible top-level window gets a button when it is
 // unowned and no tool window, or when it asks for one.
 bool GetsTaskbarButton(HWND hwnd) {

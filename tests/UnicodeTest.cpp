@@ -17,6 +17,8 @@ TEST(Unicode, NamesSurviveTheRoundTrip) {
       {u"\u0142\u00f3d\u017a.d64", "\xC5\x82\xC3\xB3" "d\xC5\xBA.d64"},  // łódź
       {u"\u30b2\u30fc\u30e0", "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0"},  // ゲーム
       {u"\U0001F3AE", "\xF0\x9F\x8E\xAE"},                                // a pair: one character
+      {u"\U00010000", "\xF0\x90\x80\x80"},                                // the first beyond 16 bits
+      {u"\U0010FFFF", "\xF4\x8F\xBF\xBF"},                                // the last
       {u"\u007f\u0080\u07ff\u0800\uffff", "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},
       {std::u16string(1, char16_t(0xD800)), "\xED\xA0\x80"},                // a lone lead surrogate
       {std::u16string(1, char16_t(0xDC00)) + u"x", "\xED\xB0\x80x"},       // a lone trail surrogate
@@ -39,6 +41,8 @@ TEST(Unicode, BytesThatAreNoUtf8BecomeReplacementCharacters) {
       {"\xC0\xAF", u"\ufffd\ufffd"},             // overlong
       {"\xE0\x80\x80", u"\ufffd\ufffd\ufffd"},   // overlong
       {"\xF4\x90\x80\x80", u"\ufffd\ufffd\ufffd\ufffd"},  // beyond U+10FFFF
+      {"\xF0\x8F\xBF\xBF", u"\ufffd\ufffd\ufffd\ufffd"},  // U+FFFF overlong, just below U+10000
+      {"\xF0\x9F\x8E", u"\ufffd\ufffd\ufffd"},           // four bytes cut short
       {"\xC5", u"\ufffd"},                       // cut short
       {"a\xE3\x82", u"a\ufffd\ufffd"},
       {"\x80x", u"\ufffdx"},                     // a stray trail byte

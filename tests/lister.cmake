@@ -21,7 +21,7 @@ else()
     message(WARNING "nlohmann-json3-dev is missing: the lister's JSON tests are left out")
   endif()
 endif()
-target_link_libraries(lister_tests PRIVATE sk_testsupport GTest::gtest_main)
+target_link_libraries(lister_tests PRIVATE sk_lister sk_testsupport GTest::gtest_main)
 target_compile_definitions(lister_tests PRIVATE SK_LISTER="$<TARGET_FILE:sektorskop-list>"
                            SK_CORPUS_DIR="${SK_CORPUS_DIR}" SK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 add_dependencies(lister_tests sektorskop-list)
@@ -29,3 +29,11 @@ add_test(NAME lister_tests COMMAND lister_tests)
 # Wine takes Unix names in the locale's character set: names beyond the
 # ANSI code page need a UTF-8 one.
 set_tests_properties(lister_tests PROPERTIES ENVIRONMENT "SK_BUILD_DIR=${CMAKE_BINARY_DIR};LC_ALL=C.UTF-8")
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  # Writing to a console: Wine gives one only with a display driver, here
+  # its null one, in a prefix of its own.
+  add_test(NAME lister_console
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/ui-wine.sh $<TARGET_FILE:lister_tests> --gtest_filter=ListerConsole.*)
+  set_tests_properties(lister_console PROPERTIES
+    ENVIRONMENT "SK_UI_PREFIX=${CMAKE_BINARY_DIR}/ui-wine-console;SK_BUILD_DIR=${CMAKE_BINARY_DIR}" TIMEOUT 300)
+endif()

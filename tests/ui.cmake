@@ -18,7 +18,7 @@ if(WIN32 AND TARGET sk_ui)
   # About box's title in the face the system puts in its place.
   add_test(NAME ui_tests_144dpi COMMAND ui_tests)
   set_tests_properties(ui_tests_144dpi PROPERTIES
-    ENVIRONMENT "SK_UI_PREFIX=${CMAKE_BINARY_DIR}/ui-wine-144dpi;SK_WINE_DPI=144;SK_WINE_NO_STAND_IN=1;GTEST_FILTER=Forms.PicturesAreNeitherStretchedNorCentred:Forms.ButtonsDrawTheirGlyphOnTheirSide:Forms.AboutTitleFitsItsLabel:C64FontTest.*"
+    ENVIRONMENT "SK_UI_PREFIX=${CMAKE_BINARY_DIR}/ui-wine-144dpi;SK_WINE_DPI=144;SK_WINE_NO_STAND_IN=1;GTEST_FILTER=Forms.PicturesAreNeitherStretchedNorCentred:Forms.ButtonsDrawTheirGlyphOnTheirSide:Forms.TheViewsShowTheC64ListingInEitherSetAndTheOwnLines:Forms.AboutTitleFitsItsLabel:C64FontTest.*"
     TIMEOUT 300)
   # Image bytes on a code page of double-byte characters: Wine takes its ANSI
   # code page from the Unix locale, here Japanese (932), made in the build

@@ -72,7 +72,7 @@ class Extractor : public FolderVisitor {
  private:
   void Fail(const std::string& path, const std::string& message) {
     status_ = kSomethingFailed;
-    out_.Error(path + ": " + message + "\n");
+    out_.Error(PathText(path) + ": " + message + "\n");
   }
 
   // A name not used yet among `used`, numbered " (2)", " (3)", ... if need be.
@@ -124,19 +124,19 @@ int RunView(const ListerOptions& options) {
     std::vector<DirEntry> entries;
     const bool whole = ReadDirectory(image, entries);
     if (options.view > entries.size()) {
-      out.Error(path + ": " + (whole ? "there is no entry " + std::to_string(options.view) : ReadBeyondEnd()) + "\n");
+      out.Error(PathText(path) + ": " + (whole ? "there is no entry " + std::to_string(options.view) : ReadBeyondEnd()) + "\n");
       return kSomethingFailed;
     }
     const DirEntry& entry = entries[options.view - 1];
     FileBytes file;
     ReadFile(image, entry, file);
-    out.Text(FileViewText(FileViewLines(entry, file, CharSet::UpperGraphics)));
+    out.Text(FileViewText(FileViewLines(entry, file, options.set)));
     if (!file.Whole()) {
-      out.Error(path + ": entry " + std::to_string(options.view) + ": " + file.Reason() + "\n");
+      out.Error(PathText(path) + ": entry " + std::to_string(options.view) + ": " + file.Reason() + "\n");
       status = kSomethingFailed;
     }
   } catch (const std::exception& e) {
-    out.Error(path + ": " + ErrorBoxText(e.what()) + "\n");
+    out.Error(PathText(path) + ": " + ErrorBoxText(e.what()) + "\n");
     status = kSomethingFailed;
   }
   if (!out.Finish()) {

@@ -46,8 +46,8 @@ void WalkFolder(const std::string& root, bool recursive, FolderVisitor& visitor)
     std::vector<std::string> subfolders;
     std::size_t next = 0;
   };
-  // Each folder's images are opened from it, entered; the walk ends where
-  // it began.
+  // Each folder is entered while its images are visited, which open from
+  // it; the walk ends in the current directory it began in.
   const CurrentDirectoryKeeper keeper;
   std::vector<Pending> pending;  // the folders on the way down, the deepest last
   std::set<FolderId> visited;

@@ -39,13 +39,14 @@ void AppendEntryLineText(std::string& out, std::string_view line, TextForm form,
     AppendImageText(out, line, form);
     return;
   }
-  // The size in digits and spaces, then the quoted 16-byte name.
-  const std::size_t quote = line.find('"');
-  if (quote == std::string_view::npos) {
+  // The line's layout (image/DirText.h): the size, two spaces and a quote,
+  // the 16 name bytes, then a quote, two spaces, the type and the mark.
+  constexpr std::size_t kName = 16, kAfterName = 7, kShortest = 3 + 3 + kName + kAfterName;
+  if (line.size() < kShortest) {
     out.append(line);
     return;
   }
-  AppendFramed(out, line, quote + 1, 16, form, set);
+  AppendFramed(out, line, line.size() - kAfterName - kName, kName, form, set);
 }
 
 void ImageRecord::Clear() {

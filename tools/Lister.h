@@ -39,6 +39,11 @@ int RunLister(const ListerOptions& options);
 // U+0080-U+009F, the bidirectional controls U+202A-U+202E and
 // U+2066-U+2069, and every byte that is no UTF-8 as U+FFFD.
 void AppendPathText(std::string& out, std::string_view path);
+inline std::string PathText(std::string_view path) {
+  std::string text;
+  AppendPathText(text, path);
+  return text;
+}
 
 // The usage text.
 extern const char* const kListerUsage;

@@ -13,6 +13,12 @@
 // Its keyboard shortcuts (IDR_FORM1_SHORTCUTS), commands like the buttons'.
 #define IDM_COPY 121     // Ctrl+C, Ctrl+Insert
 #define IDM_REFRESH 122  // F5
+// The list's views, keys and radio items of the system menu alike (whose
+// commands keep the low four bits clear): the window's own lines, the C64
+// listing in the upper-case/graphics set, in the lower/upper-case set.
+#define IDM_VIEW_OWN 0x130    // Ctrl+1
+#define IDM_VIEW_UPPER 0x140  // Ctrl+2
+#define IDM_VIEW_LOWER 0x150  // Ctrl+3
 
 // Form2 (About box)
 #define IDC_ABOUT_IMAGE1 201

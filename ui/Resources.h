@@ -12,7 +12,7 @@
 #define IDB_INFO 105  // 32 x 31 picture
 #define IDB_LOGO 106  // 200 x 50 picture
 #define IDB_C64_UPPER 107  // the C64's upper-case/graphics set: 16 x 8 glyphs of 8 x 8, 1 bit
-#define IDB_C64_LOWER 108  // its lower/upper-case set, the same way
+#define IDB_C64_LOWER 108  // the glyphs the lower/upper-case set has of its own: 16 x 2
 // The same drawn larger, for screens of 125 %, 150 % and 200 %: the 100 % id
 // plus 10, 20 or 30 (ui/Artwork.h chooses).
 #define IDB_NEXT_125 111

@@ -7,13 +7,17 @@
 #include <windows.h>
 #include <shellapi.h>  // HDROP (its functions are taken when first needed)
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "browse/Browse.h"
+#include "image/C64Text.h"
+#include "image/Disk.h"
 #include "image/ViewerSurface.h"
 #include "ui/ControlIds.h"
 #include "win/BitButton.h"
+#include "win/C64Font.h"
 #include "win/Form.h"
 #include "win/Gdi.h"
 #include "win/Label.h"
@@ -35,6 +39,13 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   void AppendLine(const std::string& line) override;
   void SetCaption(const std::string& text) override;
   void SetLabel(const std::string& text) override { Label1.SetUnicodeText(text); }
+  void ShowDisk(const Disk& disk) override;
+
+  // What the list shows: the window's own lines, or the listing a C64 prints
+  // for the disk, in one of its two character sets. The window starts with
+  // its own lines, and the view stays as chosen from image to image.
+  enum class ListView { Own, UpperGraphics, LowerUpper };
+  void ShowView(ListView view);  // Ctrl+1, Ctrl+2, Ctrl+3, and the system menu
 
   // BrowsePlatform
   ViewerSurface& Surface() override { return *this; }
@@ -94,10 +105,18 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
 
  private:
   void CloseOnEsc(char key);
+  void FillList();  // the list's items for the view, from what the image showed
+  void DrawC64Row(const DRAWITEMSTRUCT& item) const;
 
   bool listUpdating_ = false;
-  std::vector<std::string> lines_;  // the list's lines as the image's bytes, for the copy
+  std::vector<std::string> lines_;  // the image's lines as its bytes, for the copy and the own view
   std::string caption_;             // the caption as the image's bytes, for the copy
+  std::optional<Disk> disk_;        // the image's disk, as far as it was read
+  ListView view_ = ListView::Own;
+  int ownRowHeight_ = 0;
+  std::vector<C64Line> c64Lines_;  // the listing in the view's set, one line per item
+  win::C64Font c64Font_;           // loaded when a C64 view is first shown
+  std::optional<win::SolidBrush> c64Paper_;
   bool imageShown_ = false;  // a caption of an image has been set
   win::Font font_;  // the form's font, used by the buttons
   win::Font listFont_;

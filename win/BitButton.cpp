@@ -81,6 +81,11 @@ LRESULT CALLBACK BitButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     }
     case WM_QUERYUISTATE:
       return button->uiState_;
+    case WM_ERASEBKGND:
+      // Draw covers every pixel of the button: an erase first would only
+      // show the bare face for a moment, and hand Wine one more drawing to
+      // put on the screen.
+      return TRUE;
     case WM_NCDESTROY:
       subclass.remove(hwnd, BitButtonProc, id);
       break;

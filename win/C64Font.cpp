@@ -1,6 +1,8 @@
 #include "win/C64Font.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -9,12 +11,21 @@ namespace win {
 namespace {
 
 constexpr int kColumns = 16;  // glyphs across a sheet
-constexpr int kRows = 8;      // and down
+constexpr int kGlyphs = 128;  // of a set
 
-// A sheet's glyph rows, read from its packed DIB (a bitmap resource is a
-// .bmp without its file header): cell is set from the first sheet and must
-// match for the second.
-std::vector<std::uint32_t> ReadSheet(int resourceId, int& cell) {
+// The lower/upper-case set's own glyphs, in the order of its sheet: the
+// small letters at 01-1A, then the four graphics it has instead of π, ◥, ◤
+// and the corner at 7A (image/ScreenCodes.h names them). It takes the rest
+// from the upper-case/graphics set: its capitals at 41-5A are the other
+// set's letters at 01-1A.
+constexpr std::uint8_t kLowerOwn[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,
+                                      0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x14,
+                                      0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x5E, 0x5F, 0x69, 0x7A};
+
+// The glyph rows of a sheet of `glyphs` cells, read from its packed DIB (a
+// bitmap resource is a .bmp without its file header): cell is set from the
+// first sheet and must match for the second.
+std::vector<std::uint32_t> ReadSheet(int resourceId, int glyphs, int& cell) {
   const auto fail = [resourceId](const char* what) {
     return std::runtime_error("Bitmap resource " + std::to_string(resourceId) + " " + what);
   };
@@ -31,10 +42,11 @@ std::vector<std::uint32_t> ReadSheet(int resourceId, int& cell) {
   const int width = header.biWidth;
   const int height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
   const int sheetCell = width / kColumns;
+  const int cellRows = (glyphs + kColumns - 1) / kColumns;
   const std::uint32_t colours = header.biClrUsed ? header.biClrUsed : 2;
   if (header.biSize < sizeof header || header.biBitCount != 1 || header.biCompression != BI_RGB ||
       header.biPlanes != 1 || colours > 2 || sheetCell < 1 || sheetCell > 32 || width != sheetCell * kColumns ||
-      height != sheetCell * kRows || (cell && sheetCell != cell))
+      height != sheetCell * cellRows || (cell && sheetCell != cell))
     throw fail("is not a glyph sheet");
   const std::size_t stride = ((static_cast<std::size_t>(width) + 31) / 32) * 4;
   const std::size_t bitsAt = header.biSize + colours * sizeof(RGBQUAD);
@@ -48,7 +60,7 @@ std::vector<std::uint32_t> ReadSheet(int resourceId, int& cell) {
 
   cell = sheetCell;
   const std::uint8_t* bits = data + bitsAt;
-  std::vector<std::uint32_t> rows(static_cast<std::size_t>(kColumns) * kRows * cell);
+  std::vector<std::uint32_t> rows(static_cast<std::size_t>(kColumns) * cellRows * cell);
   for (int py = 0; py < height; ++py) {
     const std::uint8_t* line = bits + stride * (header.biHeight < 0 ? py : height - 1 - py);
     for (int px = 0; px < width; ++px) {
@@ -58,6 +70,7 @@ std::vector<std::uint32_t> ReadSheet(int resourceId, int& cell) {
       rows[static_cast<std::size_t>(glyph) * cell + py % cell] |= 1u << (cell - 1 - px % cell);
     }
   }
+  rows.resize(static_cast<std::size_t>(glyphs) * cell);
   return rows;
 }
 
@@ -65,8 +78,13 @@ std::vector<std::uint32_t> ReadSheet(int resourceId, int& cell) {
 
 void C64Font::Load(int upperSheetId, int lowerSheetId) {
   int cell = 0;
-  std::vector<std::uint32_t> upper = ReadSheet(upperSheetId, cell);
-  std::vector<std::uint32_t> lower = ReadSheet(lowerSheetId, cell);
+  std::vector<std::uint32_t> upper = ReadSheet(upperSheetId, kGlyphs, cell);
+  const std::vector<std::uint32_t> own = ReadSheet(lowerSheetId, static_cast<int>(std::size(kLowerOwn)), cell);
+  std::vector<std::uint32_t> lower = upper;
+  const auto at = [cell](std::size_t glyph) { return static_cast<std::ptrdiff_t>(glyph) * cell; };
+  std::copy_n(upper.begin() + at(0x01), 26 * cell, lower.begin() + at(0x41));
+  for (std::size_t k = 0; k < std::size(kLowerOwn); ++k)
+    std::copy_n(own.begin() + at(k), cell, lower.begin() + at(kLowerOwn[k]));
   rows_[static_cast<int>(CharSet::UpperGraphics)] = std::move(upper);
   rows_[static_cast<int>(CharSet::LowerUpper)] = std::move(lower);
   cell_ = cell;

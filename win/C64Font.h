@@ -18,11 +18,14 @@ constexpr COLORREF kC64Blue = RGB(0x3E, 0x31, 0xA2);
 
 class C64Font {
  public:
-  // Reads the sheets of both sets from the program's bitmap resources:
-  // 16 x 8 square cells, glyph n in row n / 16 and column n % 16, 1 bit per
-  // pixel, the dark colour ink; both of the same cell size, at most 32
-  // pixels. Throws std::runtime_error where one is missing or not such a
-  // sheet. The glyphs are kept as bits; no GDI object is held.
+  // Reads the glyph sheets from the program's bitmap resources: square
+  // cells 16 across, 1 bit per pixel, the dark colour ink, both of one cell
+  // size of at most 32 pixels. The upper-case/graphics set's sheet holds
+  // its 128 glyphs, glyph n in row n / 16 and column n % 16; the
+  // lower/upper-case set's holds only the glyphs that set has of its own
+  // (scripts/art/draw_art.py: C64_LOWER_OWN). Throws std::runtime_error
+  // where one is missing or not such a sheet. The glyphs are kept as bits;
+  // no GDI object is held.
   void Load(int upperSheetId, int lowerSheetId);
 
   // Pixels of one glyph cell, across and down (8 for the 100 % sheets); 0

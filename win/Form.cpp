@@ -207,9 +207,16 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case DM_GETDEFID:
       if (const int id = DefaultButtonId()) return MAKELRESULT(id, DC_HASDEFID);
       return 0;
-    case WM_DRAWITEM:
-      if (OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
+    case WM_DRAWITEM: {
+      const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      // The focus that the first activation gives a control, before the
+      // control has been painted, needs no drawing of its own: its first
+      // paint, still to come, draws it with its focus (and the erase before
+      // that paint would wipe it).
+      if (!painted_ && item.itemAction == ODA_FOCUS && GetUpdateRect(item.hwndItem, nullptr, FALSE)) return TRUE;
+      if (OnDrawItem(item)) return TRUE;
       break;
+    }
     case WM_MEASUREITEM:
       if (OnMeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
       break;
@@ -234,6 +241,7 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_FIRSTPAINTED:
+      painted_ = true;
       App.FlushDrawing();
       // The taskbar button shows with the form, but the form need not wait
       // for it.

@@ -114,6 +114,7 @@ class Form {
   HWND defaultButton_ = nullptr;  // found once: a form keeps its controls
   int defaultButtonId_ = 0;
   bool shownOnce_ = false;
+  bool painted_ = false;  // the first paint has been made
   bool modal_ = false;
   int modalResult_ = 0;
 };

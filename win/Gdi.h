@@ -1,4 +1,4 @@
-// Screen scaling and the GDI objects the windows own: fonts and bitmaps.
+// Screen scaling and the GDI objects the windows own: fonts, bitmaps, brushes.
 #pragma once
 
 #include <windows.h>
@@ -45,6 +45,19 @@ class Bitmap {
 
  private:
   HBITMAP handle_;
+};
+
+// A brush of one colour.
+class SolidBrush {
+ public:
+  explicit SolidBrush(COLORREF colour) : handle_(CreateSolidBrush(colour)) {}
+  ~SolidBrush() { DeleteObject(handle_); }
+  SolidBrush(const SolidBrush&) = delete;
+  SolidBrush& operator=(const SolidBrush&) = delete;
+  HBRUSH Handle() const { return handle_; }
+
+ private:
+  HBRUSH handle_;
 };
 
 }  // namespace win

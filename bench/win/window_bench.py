@@ -13,7 +13,10 @@
    images, at the usual key repeat, at a fast one, and on to the end; steps
    per second and what is left to do after the key is let go;
 4. single Next presses: from each key press to the last drawing in the list,
-   against a yardstick that does one ShowImage and one list repaint per press.
+   against a yardstick that does one ShowImage and one list repaint per press;
+5. the C64 views: switching the view (Ctrl+2 and Ctrl+1 in turn) and a Next
+   in the C64 view, each from the key press to the last drawing in the list,
+   against a Next in the window's own view, all in the viewer.
 
 Run by scripts/bench-window.sh, which builds everything this needs. Each
 figure comes from this one run; the times vary with the machine and its load.
@@ -174,7 +177,7 @@ class Bench:
         # A server that stays up between programs: no start below pays for it.
         self.run(["wineserver", "-p"])
         # No window manager: Wine draws the frames itself, the same for both programs.
-        for exe in (self.a.viewer, self.a.minimal, self.a.yardstick):
+        for exe in (self.a.viewer, self.a.minimal, self.a.yardstick) + ((self.a.compare,) if self.a.compare else ()):
             self.run(["wine", "reg", "add", r"HKCU\Software\Wine\AppDefaults\%s\X11 Driver" % exe.name,
                       "/v", "Decorated", "/d", "N", "/f"], timeout=300)
         # Wine's desktop process ends soon after the last program of the session
@@ -397,29 +400,55 @@ def step_of(text):
     return int(m.group(1)) if m else None
 
 
-def spread(xs):
+def spread(xs, digits=1):
     """The median and the spread of a sample: "median (p10-p90, min-max, n)"."""
     if not xs:
         return "-"
     q = statistics.quantiles(xs, n=10, method="inclusive") if len(xs) > 1 else [xs[0]] * 9
-    return "%.1f (p10-p90 %.1f-%.1f, min-max %.1f-%.1f, n=%d)" % (median(xs), q[0], q[-1], min(xs), max(xs), len(xs))
+    f = "%%.%df" % digits
+    return (f + " (p10-p90 " + f + "-" + f + ", min-max " + f + "-" + f + ", n=%d)") % (
+        median(xs), q[0], q[-1], min(xs), max(xs), len(xs))
+
+
+def counts(events, whole):
+    """Drawings per start: "median (min-max), whole window median"."""
+    if not events:
+        return "-"
+    return "%g (%d-%d), %g of the whole window" % (median(events), min(events), max(events), median(whole))
+
+
+def drawing(p):
+    """What a start drew in its window after the map: the X DAMAGE rectangles
+    (one for each time Wine put a piece of the window on the screen), and
+    how many of them covered the whole window (the frame and the client
+    area together, as an erase or paint of the window itself does)."""
+    sizes = [(int(d[3]), int(d[4])) for d in p.damage]
+    whole = max(sizes, key=lambda s: s[0] * s[1]) if sizes else None
+    return len(sizes), sum(1 for s in sizes if s == whole)
 
 
 def measure_startup(bench, image, rounds):
     """Start-up to the last paint: from just before the process starts to the
-    last drawing inside the window before PAINT_QUIET_MS of quiet."""
+    last drawing inside the window before PAINT_QUIET_MS of quiet. With
+    --compare, a second build of the viewer takes its turn as well."""
     viewer_args = [winpath(image)]
     disk = "BENCH 144"
 
-    def viewer():
-        p = bench.launch(bench.a.viewer, viewer_args, disk, image.parent, paint=True)
+    def start_viewer(exe):
+        p = bench.launch(exe, viewer_args, disk, image.parent, paint=True)
         state = bench.probe()
         lines = len(state["main"]["list"]["lines"]) if state.get("main") else -1
         if disk.encode() not in (caption_bytes(state) or b"") or lines != 144:
-            raise RuntimeError("the viewer does not show the image: caption %r, %d lines" %
-                               (caption_bytes(state), lines))
+            raise RuntimeError("%s does not show the image: caption %r, %d lines" %
+                               (exe.name, caption_bytes(state), lines))
         p.close()
         return p
+
+    def viewer():
+        return start_viewer(bench.a.viewer)
+
+    def compare():
+        return start_viewer(bench.a.compare)
 
     def minimal():
         p = bench.launch(bench.a.minimal, [], MINIMAL_TITLE, image.parent, paint=True)
@@ -434,31 +463,42 @@ def measure_startup(bench, image, rounds):
         p.close()
         return p
 
+    programs = [minimal, viewer, yardstick] + ([compare] if bench.a.compare else [])
     log("\n== 1. start-up until the window is painted: %d rounds each, taking turns ==" % rounds)
     for _ in range(2):                       # warm the caches and the session once
-        viewer()
-        minimal()
-        yardstick()
-    out = {k: [] for k in ("painted", "mapped", "caption", "paints", "minimal", "minimal_mapped", "yardstick")}
-    programs = [minimal, viewer, yardstick]
+        for f in programs:
+            f()
+    keys = ("painted", "mapped", "caption", "paints", "events", "whole", "minimal", "minimal_mapped", "yardstick",
+            "yardstick_events", "yardstick_whole", "compare", "compare_events", "compare_whole")
+    out = {k: [] for k in keys}
+    n = len(programs)
     for r in range(rounds):
-        for f in programs[r % 3:] + programs[:r % 3]:
+        for f in programs[r % n:] + programs[:r % n]:
             p = f()
+            events, whole = drawing(p)
             if f is viewer:
                 out["painted"].append(p.painted_ms)
                 out["mapped"].append(p.map_ms)
                 out["caption"].append(p.match_ms)
                 out["paints"].append(p.paints)
+                out["events"].append(events)
+                out["whole"].append(whole)
             elif f is minimal:
                 out["minimal"].append(p.painted_ms)
                 out["minimal_mapped"].append(p.map_ms)
             else:
-                out["yardstick"].append(p.painted_ms)
+                name = "yardstick" if f is yardstick else "compare"
+                out[name].append(p.painted_ms)
+                out[name + "_events"].append(events)
+                out[name + "_whole"].append(whole)
             time.sleep(0.3)
-        log("  round %2d: viewer mapped %6.1f ms, painted %6.1f ms (%d paints); minimal mapped %6.1f ms, "
-            "painted %6.1f ms; yardstick painted %6.1f ms" %
-            (r + 1, out["mapped"][-1], out["painted"][-1], out["paints"][-1], out["minimal_mapped"][-1],
-             out["minimal"][-1], out["yardstick"][-1]))
+        log("  round %2d: viewer mapped %6.1f ms, painted %6.1f ms (%d drawings, %d of the whole window); "
+            "minimal mapped %6.1f ms, painted %6.1f ms; yardstick painted %6.1f ms (%d, %d)%s" %
+            (r + 1, out["mapped"][-1], out["painted"][-1], out["events"][-1], out["whole"][-1],
+             out["minimal_mapped"][-1], out["minimal"][-1], out["yardstick"][-1], out["yardstick_events"][-1],
+             out["yardstick_whole"][-1],
+             "; compared build painted %6.1f ms (%d, %d)" % (out["compare"][-1], out["compare_events"][-1],
+                                                             out["compare_whole"][-1]) if bench.a.compare else ""))
     return out
 
 
@@ -736,6 +776,50 @@ def measure_steps(bench, steps, count):
     return out
 
 
+def measure_views(bench, steps, count):
+    """The C64 views against the own one, in the viewer: a Next in the own
+    view, a switch of the view (Ctrl+2 to the C64 upper-case view and Ctrl+1
+    back, in turn), and a Next in the C64 view; each from the key press to
+    the last drawing in the list, count presses each, in blocks that take
+    turns, the viewer started afresh for each."""
+    blocks = max(1, min(6, count // 250))
+    log("\n== 5. the C64 views: key press to list painted, %d presses each, in %d blocks taking turns ==" %
+        (count, blocks))
+    kinds = (("next_own", "Return", False, None), ("switch", "ctrl+2,ctrl+1", True, None),
+             ("next_c64", "Return", False, "ctrl+2"))
+    out = {name: [] for name, *_ in kinds}
+    out.update(to_c64=[], to_own=[])
+    area = None
+    done = 0
+    for b in range(blocks):
+        size = (count - done) // (blocks - b)
+        first = "img%05d.d64" % (done + 1)
+        for name, keys, same_name, before in kinds:
+            p = bench.launch(bench.a.viewer, [winpath(steps / first)], "STEP %05d" % (done + 1), steps)
+            time.sleep(0.5)
+            if area is None:
+                main = bench.probe()["main"]
+                x0, y0 = main["origin"]
+                area = (x0, y0, main["list"]["outer_width"], 257)
+            p.focus()
+            if before:
+                bench.xdo("key", before)
+                time.sleep(0.5)
+            res = bench.run([bench.a.xwatch, "steps", p.xid, "--count", size, "--area", *area, "--key", keys] +
+                            (["--same-name"] if same_name else []), timeout=3600)
+            times = [float(line.split()[3]) for line in res.splitlines() if line.startswith("step ")]
+            if len(times) != size:
+                raise RuntimeError("%s: %d of %d presses" % (name, len(times), size))
+            out[name] += times
+            if name == "switch":
+                out["to_c64"] += times[0::2]
+                out["to_own"] += times[1::2]
+            p.close()
+        done += size
+        log("  block %d: %s" % (b + 1, "; ".join("%s %s ms" % (n, spread(out[n][-size:])) for n, *_ in kinds)))
+    return out
+
+
 def mb(n):
     return n / (1024 * 1024)
 
@@ -746,6 +830,8 @@ def main():
     ap.add_argument("--probe", type=Path, required=True)
     ap.add_argument("--minimal", type=Path, required=True)
     ap.add_argument("--yardstick", type=Path, required=True)
+    ap.add_argument("--compare", type=Path, help="another build of the viewer, started in turn with the others in"
+                    " the start-up part (say, the build before a change)")
     ap.add_argument("--fill", type=Path, required=True, help="fill_names_bench.exe")
     ap.add_argument("--memory", type=Path, required=True)
     ap.add_argument("--xwatch", type=Path, required=True)
@@ -757,12 +843,12 @@ def main():
     ap.add_argument("--steps", type=int, default=10000, help="single Next steps timed")
     ap.add_argument("--hold", type=float, default=10.0, help="seconds Return is held at the usual repeat")
     ap.add_argument("--smoke", action="store_true", help="every part, briefly: a check that the bench runs")
-    ap.add_argument("--parts", default="startup,folder,memory,hold,steps",
+    ap.add_argument("--parts", default="startup,folder,memory,hold,steps,views",
                     help="the parts to run, comma-separated (default: all)")
     a = ap.parse_args()
     if a.smoke:
         a.rounds, a.images, a.names, a.steps, a.hold = 2, 40, 300, 20, 1.0
-    for f in (a.viewer, a.probe, a.minimal, a.yardstick, a.fill, a.memory, a.xwatch):
+    for f in (a.viewer, a.probe, a.minimal, a.yardstick, a.fill, a.memory, a.xwatch) + ((a.compare,) if a.compare else ()):
         if not f.is_file():
             sys.exit("window_bench: %s is missing" % f)
     for tool in ("Xvfb", "xdotool", "wine", "wineserver", "cc1541"):
@@ -770,10 +856,10 @@ def main():
             sys.exit("window_bench: %s is missing: run scripts/setup.sh" % tool)
 
     parts = set(a.parts.split(","))
-    unknown = parts - {"startup", "folder", "memory", "hold", "steps"}
+    unknown = parts - {"startup", "folder", "memory", "hold", "steps", "views"}
     if unknown:
         sys.exit("window_bench: no part %s" % ", ".join(sorted(unknown)))
-    count = max(a.images, a.steps + 1) if parts & {"hold", "steps"} else 2
+    count = max(a.images, a.steps + 1) if parts & {"hold", "steps", "views"} else 2
     shutil.rmtree(a.work, ignore_errors=True)
     a.work.mkdir(parents=True)
 
@@ -791,6 +877,7 @@ def main():
         held, mem_before, mem_after = (measure_hold(bench, steps, count, a.hold) if "hold" in parts
                                        else (None, None, None))
         single = measure_steps(bench, steps, a.steps) if "steps" in parts else None
+        views = measure_views(bench, steps, a.steps) if "views" in parts else None
     finally:
         bench.close()
         shutil.rmtree(a.work, ignore_errors=True)
@@ -811,6 +898,18 @@ def main():
             (spread(startup["yardstick"]), median(startup["yardstick"]) / b_med, p_med / median(startup["yardstick"])))
         log("  ratio painted / minimal painted: %.2f (target <= 1.20); per round pairs: %s" %
             (p_med / b_med, spread([v / m for v, m in zip(startup["painted"], startup["minimal"])])))
+        log("  drawings in the window per start (X DAMAGE rectangles after the map; of the whole window):"
+            " viewer %s; yardstick %s" % (counts(startup["events"], startup["whole"]),
+                                          counts(startup["yardstick_events"], startup["yardstick_whole"])))
+        log("  the viewer / the yardstick per round: %s" %
+            spread([v / y for v, y in zip(startup["painted"], startup["yardstick"])], 2))
+        if a.compare:
+            c_med = median(startup["compare"])
+            log("  compared build %s painted: %s ms; its drawings %s; the viewer / it %.2f (per round: %s);"
+                " it / the yardstick %.2f" %
+                (a.compare, spread(startup["compare"]), counts(startup["compare_events"], startup["compare_whole"]),
+                 p_med / c_med, spread([v / c for v, c in zip(startup["painted"], startup["compare"])], 2),
+                 c_med / median(startup["yardstick"])))
     if folder:
         one, many, bare = median(folder["one"]), median(folder["many"]), median(folder["bare"])
         log("start-up in a folder of %d images, same end point: %s ms; image alone in its folder: %s ms;" %
@@ -850,6 +949,18 @@ def main():
         log("  Sektorskop.exe: median %.2f ms, p90 %.2f ms" % (median(v), q(v)))
         log("  yardstick (ShowImage + one list repaint): median %.2f ms, p90 %.2f ms" % (median(y), q(y)))
         log("  ratio: median %.2f, p90 %.2f (target <= 1.00)" % (median(v) / median(y), q(v) / q(y)))
+    if views:
+        q = lambda xs: statistics.quantiles(xs, n=10, method="inclusive")[-1] if len(xs) > 1 else xs[0]
+        own = views["next_own"]
+        log("the C64 views, key press to the last drawing in the list, %d presses each:" % a.steps)
+        for name, title in (("next_own", "Next, own view"), ("switch", "view switch (Ctrl+2 / Ctrl+1)"),
+                            ("next_c64", "Next, C64 view")):
+            xs = views[name]
+            log("  %-32s median %.2f ms, p90 %.2f ms; to Next in the own view: median %.2f, p90 %.2f%s" %
+                (title + ":", median(xs), q(xs), median(xs) / median(own), q(xs) / q(own),
+                 "" if name == "next_own" else " (target <= 1.10)"))
+        log("    the switch to the C64 view alone: median %.2f ms; back to the own view: median %.2f ms" %
+            (median(views["to_c64"]), median(views["to_own"])))
 
 
 if __name__ == "__main__":

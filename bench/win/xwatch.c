@@ -33,11 +33,13 @@
  *         unmap NS XID           a top-level window was unmapped
  *         end NS
  *
- *   xwatch steps XID --count N --area X Y W H [--key KEY] [--quiet MS]
- *       Presses KEY (default Return) N times through XTEST, one press at a
- *       time: each waits until the window's name has changed and the area
- *       (root coordinates) has been drawn, with MS (default 15) quiet after
- *       the last drawing in it. Reports, per press:
+ *   xwatch steps XID --count N --area X Y W H [--key KEY[,KEY...]] [--quiet MS] [--same-name]
+ *       Presses KEY (default Return; "ctrl+2" with Control held; several
+ *       take turns) N times through XTEST, one press at a time: each waits
+ *       until the window's name has changed (with --same-name not: for keys
+ *       that change only the drawing) and the area (root coordinates) has
+ *       been drawn, with MS (default 15) quiet after the last drawing in it.
+ *       Reports, per press:
  *         step I NAME_MS PAINT_MS NAME
  *                                from the press to the name change and to
  *                                the last drawing in the area
@@ -404,10 +406,12 @@ static int cmd_steps(int argc, char **argv) {
   Rect area = {0, 0, 0, 0};
   const char *key = "Return";
   double quiet_ms = 15;
+  int same_name = 0;
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--count") && i + 1 < argc) count = atol(argv[++i]);
     else if (!strcmp(argv[i], "--key") && i + 1 < argc) key = argv[++i];
     else if (!strcmp(argv[i], "--quiet") && i + 1 < argc) quiet_ms = atof(argv[++i]);
+    else if (!strcmp(argv[i], "--same-name")) same_name = 1;
     else if (!strcmp(argv[i], "--area") && i + 4 < argc) {
       area.x = atoi(argv[++i]);
       area.y = atoi(argv[++i]);
@@ -420,24 +424,42 @@ static int cmd_steps(int argc, char **argv) {
     fprintf(stderr, "xwatch steps: the X server has no XTEST extension\n");
     return 1;
   }
-  const KeyCode code = XKeysymToKeycode(dpy, XStringToKeysym(key));
-  if (!code || count <= 0 || area.w <= 0 || area.h <= 0) { fprintf(stderr, "xwatch steps: bad arguments\n"); return 2; }
+  /* The keys that take turns, each maybe with Control. */
+  KeyCode codes[8];
+  int ctrl[8], keys = 0;
+  char list[256];
+  snprintf(list, sizeof list, "%s", key);
+  for (char *save = NULL, *k = strtok_r(list, ",", &save); k && keys < 8; k = strtok_r(NULL, ",", &save)) {
+    ctrl[keys] = !strncmp(k, "ctrl+", 5);
+    codes[keys] = XKeysymToKeycode(dpy, XStringToKeysym(ctrl[keys] ? k + 5 : k));
+    if (!codes[keys]) keys = -100;
+    ++keys;
+  }
+  const KeyCode control = XKeysymToKeycode(dpy, XK_Control_L);
+  if (keys <= 0 || count <= 0 || area.w <= 0 || area.h <= 0) { fprintf(stderr, "xwatch steps: bad arguments\n"); return 2; }
   XSelectInput(dpy, w, PropertyChangeMask | StructureNotifyMask);
   if (!watch_damage()) return 1;
   XSync(dpy, False);
   const long long quiet = (long long)(quiet_ms * 1e6);
   char name[2048];
+  window_name(w, name, sizeof name);
   for (long i = 1; i <= count; ++i) {
     /* Whatever the last step left behind is not this step's. */
     while (XPending(dpy)) {
       XEvent ev;
       XNextEvent(dpy, &ev);
     }
+    const int k = (int)((i - 1) % keys);
+    if (ctrl[k]) {
+      XTestFakeKeyEvent(dpy, control, True, CurrentTime);
+      XFlush(dpy);
+    }
     const long long pressed = now_ns();
-    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
-    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+    XTestFakeKeyEvent(dpy, codes[k], True, CurrentTime);
+    XTestFakeKeyEvent(dpy, codes[k], False, CurrentTime);
+    if (ctrl[k]) XTestFakeKeyEvent(dpy, control, False, CurrentTime);
     XFlush(dpy);
-    long long named = 0, painted = 0;
+    long long named = same_name ? pressed : 0, painted = 0;
     const long long limit = pressed + 10000000000LL;
     for (;;) {
       long long until = painted && named ? painted + quiet : limit;

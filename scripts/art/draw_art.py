@@ -22,6 +22,7 @@ transparent colour: the button takes the colour of the bottom-left pixel as
 transparent, and fuchsia is used nowhere else in the artwork.
 """
 
+import itertools
 import math
 import os
 import struct
@@ -819,13 +820,13 @@ C64_UPPER = """
       .......X ........ ........ ........ .XX..... ...XX... XX....XX ........
 
 58-5F ♣        col7     ♦        ┼        ▌shade   │        π        ◥
-      ..XXXX.. .....XX. ...XX... ...XX... XX...... ...XX... ........ XXXXXXXX
+      ...XX... .....XX. ...XX... ...XX... XX...... ...XX... ........ XXXXXXXX
       ..XXXX.. .....XX. ..XXXX.. ...XX... ..XX.... ...XX... ........ .XXXXXXX
-      XX.XX.XX .....XX. .XXXXXX. ...XX... XX...... ...XX... XXXXXXX. ..XXXXXX
-      XXXXXXXX .....XX. XXXXXXXX XXXXXXXX ..XX.... ...XX... .XX.XX.. ...XXXXX
+      ..XXXX.. .....XX. .XXXXXX. ...XX... XX...... ...XX... XXXXXXX. ..XXXXXX
+      .X.XX.X. .....XX. XXXXXXXX XXXXXXXX ..XX.... ...XX... .XX.XX.. ...XXXXX
       XXXXXXXX .....XX. .XXXXXX. ...XX... XX...... ...XX... .XX.XX.. ....XXXX
-      XX.XX.XX .....XX. ..XXXX.. ...XX... ..XX.... ...XX... .XX.XX.. .....XXX
-      ...XX... .....XX. ...XX... ...XX... XX...... ...XX... .XX..XX. ......XX
+      XXXXXXXX .....XX. ..XXXX.. ...XX... ..XX.... ...XX... .XX.XX.. .....XXX
+      .X.XX.X. .....XX. ...XX... ...XX... XX...... ...XX... .XX..XX. ......XX
       ..XXXX.. .....XX. ........ ...XX... ..XX.... ...XX... ........ .......X
 
 60-67 blank    ▌        ▄        ▔        ▁        ▏        ▒        ▕
@@ -967,7 +968,8 @@ def parse_glyph_bands(text):
 
 def c64_sets():
     """The two sets, each a list of 128 glyphs by screen code, and the codes
-    of each that are text (letters, digits, signs) rather than graphics."""
+    of the upper-case/graphics set that are text (letters, digits, signs)
+    rather than graphics."""
     upper = parse_glyph_bands(C64_UPPER)
     if sorted(upper) != list(range(128)):
         sys.exit('the upper-case/graphics set needs glyphs 00-7F')
@@ -985,8 +987,7 @@ def c64_sets():
             other = first.setdefault(tuple(glyph), code)
             if other != code and (other, code) not in same:
                 sys.exit('glyphs %02X and %02X are the same' % (other, code))
-    text = set(range(0x40))
-    return sets, [text, text | set(range(0x41, 0x5B))]
+    return sets, set(range(0x40))
 
 
 # Each design row and column is repeated a whole number of times at every
@@ -1007,25 +1008,19 @@ def _doubled(repeats):
     return [k for k, n in enumerate(repeats) if n == 2]
 
 
-def _choose(candidates, groups, default, cost):
-    """The lines to double: as many from each group of candidates as the
+def _choose(groups, default, cost):
+    """The lines (rows or columns) to double: as many from each group as the
     default doubles there, the cheapest, then the nearest to the default."""
     chosen = []
     for group in groups:
         want = [k for k in default if k in group]
         best = None
-        for pick in _combinations([k for k in candidates if k in group], len(want)):
+        for pick in itertools.combinations(group, len(want)):
             key = (sum(cost(k) for k in pick), sum(abs(a - b) for a, b in zip(pick, want)))
             if best is None or key < best[0]:
                 best = (key, pick)
-        chosen += best[1]
+        chosen += list(best[1])
     return chosen
-
-
-def _combinations(items, n):
-    if n == 0:
-        return [[]]
-    return [[items[i]] + rest for i in range(len(items)) for rest in _combinations(items[i + 1:], n - 1)]
 
 
 def c64_text_repeats(glyph, zoom):
@@ -1044,30 +1039,47 @@ def c64_text_repeats(glyph, zoom):
     def row_cost(r):
         return sum(1 for c in range(8) if ink(r, c) and not ink(r - 1, c) and not ink(r + 1, c))
 
-    picked = _choose(range(8), [range(0, 2), range(2, 7), range(7, 8)], _doubled(rows), row_cost)
+    picked = _choose([range(0, 2), range(2, 7), range(7, 8)], _doubled(rows), row_cost)
     rows = [2 if r in picked else 1 for r in range(8)]
     if zoom == 1.25:
-        picked = _choose(range(8), [range(8)], _doubled(cols), lambda c: sum(ink(r, c) for r in range(8)))
+        picked = _choose([range(8)], _doubled(cols), lambda c: sum(ink(r, c) for r in range(8)))
         cols = [2 if c in picked else 1 for c in range(8)]
     return rows, cols
 
 
-def draw_c64_sheet(glyphs, text, zoom=1):
-    """A 16 x 8 grid of glyph cells (screen code = row * 16 + column), black
-    ink on white: 1 bit per pixel."""
+def draw_c64_sheet(cells, text, zoom=1):
+    """Glyph cells 16 across, row by row, black ink on white: 1 bit per
+    pixel. text holds the indexes of the cells that are letters or signs."""
     cell = int(8 * zoom)
-    c = Canvas(16 * cell, 8 * cell, WHITE)
-    for code, glyph in enumerate(glyphs):
-        rows, cols = c64_text_repeats(glyph, zoom) if code in text else C64_REPEATS[zoom]
+    c = Canvas(16 * cell, (len(cells) + 15) // 16 * cell, WHITE)
+    for k, glyph in enumerate(cells):
+        rows, cols = c64_text_repeats(glyph, zoom) if k in text else C64_REPEATS[zoom]
         assert sum(rows) == sum(cols) == cell
         ys = [r for r in range(8) for _ in range(rows[r])]   # design row of each pixel row
-        xs = [k for k in range(8) for _ in range(cols[k])]
-        ox, oy = (code % 16) * cell, (code // 16) * cell
+        xs = [i for i in range(8) for _ in range(cols[i])]
+        ox, oy = (k % 16) * cell, (k // 16) * cell
         for y in range(cell):
             for x in range(cell):
                 if glyph[ys[y]][xs[x]] == 'X':
                     c.data[oy + y][ox + x] = BLACK
     return c
+
+
+# The glyphs of the lower/upper-case set that the upper-case/graphics set
+# does not have at the same screen code, in the order of its sheet: the
+# small letters, then four graphics. The window takes the rest, its capitals
+# at 41-5A among them, from the other sheet (win/C64Font.cpp).
+C64_LOWER_OWN = list(range(0x01, 0x1B)) + [0x5E, 0x5F, 0x69, 0x7A]
+
+
+def c64_sheets():
+    """(name, cells, text cells) of the two sheets: every glyph of the
+    upper-case/graphics set by screen code (16 x 8), and the lower/upper-case
+    set's own (16 x 2)."""
+    (upper, lower), text = c64_sets()
+    own = [lower[code] for code in C64_LOWER_OWN]
+    return [('c64-upper', upper, text), ('c64-lower', own, set(range(26)))]
+
 
 # --------------------------------------------------------------------------
 
@@ -1124,8 +1136,8 @@ def main():
             check_key(canvas, name)
             write_bmp(os.path.join(out, name + suffix + '.bmp'), canvas, bpp)
         write_bmp(os.path.join(out, 'info' + suffix + '.bmp'), draw_info(zoom), 8)
-        for name, glyphs, text in zip(('c64-upper', 'c64-lower'), *c64_sets()):
-            write_bmp(os.path.join(out, name + suffix + '.bmp'), draw_c64_sheet(glyphs, text, zoom), 1)
+        for name, cells, text in c64_sheets():
+            write_bmp(os.path.join(out, name + suffix + '.bmp'), draw_c64_sheet(cells, text, zoom), 1)
         # True colour as designed. The larger ones are cut to what the About
         # box shows and hold 256 colours, dithered: they look the same and
         # take a third of the room.

@@ -824,12 +824,22 @@ class DesktopConventions(ViewerTest):
             shutil.copy(self.pool[int(args[1])], f / args[0])
         elif action == "shows":
             return self.open_at(f / args[0], Path(args[0]).name)
+        elif action == "remove folder":     # an unplugged stick: the folder and its images gone
+            self.images_before = {p.name: p.read_bytes() for p in f.glob("*.d64")}
+            shutil.rmtree(f)
+        elif action == "error":             # the error box, with one of the texts given
+            s = self.wait_for(lambda t: t.box, "the error box")
+            self.assertEqual(s.box[0], b"Sektorskop")
+            self.assertIn(s.box[1], args)
+            return self.close_box(s, s.box[1])
         elif action == "notice":
             s = self.wait_for(lambda t: t.box, "the notice")
             self.assertEqual(s.box, (b"Information", args[0]))
             return self.close_box(s, args[0])
         elif action == "caption":           # still shown, whatever the label was built from
-            self.assertEqual(s.caption, read_image((f / args[0]).read_bytes())[0])
+            image = f / args[0]
+            data = image.read_bytes() if image.exists() else self.images_before[args[0]]
+            self.assertEqual(s.caption, read_image(data)[0])
         elif action == "clipboard":
             self.check_clipboard(f / args[0])
         elif action == "one button":
@@ -905,6 +915,9 @@ class DesktopConventions(ViewerTest):
             ("F5 makes an image added after the start reachable", "a.d64", [
                 ("add", "b.d64", 4), ("key", "Return"), ("shows", "c.d64"), ("key", "alt+b"), ("shows", "a.d64"),
                 ("key", "F5"), ("key", "Return"), ("shows", "b.d64")]),
+            ("F5 in a folder that is gone says so, and Next then fails rather than claim the last", "a.d64", [
+                ("remove folder",), ("key", "F5"), ("error", b"Invalid filename."),
+                ("key", "Return"), ("error", b"File not found.", b"Invalid filename."), ("caption", "a.d64")]),
             ("the mouse's forward and back buttons run Next and Back", "a.d64", [
                 ("mouse", 9, "list"), ("shows", "c.d64"), ("mouse", 8, IDC_NEXT), ("shows", "a.d64"),
                 ("mouse", 8, "list"), ("notice", FIRST_NOTICE)]),
