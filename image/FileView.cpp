@@ -1,6 +1,8 @@
 #include "image/FileView.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -23,20 +25,38 @@ constexpr std::uint16_t kBasicStart = 0x0801;
 constexpr std::size_t kRowBytes = 8;
 constexpr std::size_t kScreenColumns = 40;
 
-C64Cell Glyph(std::uint8_t glyph, CharSet set) { return MakeCell(glyph, set); }
-
-// A byte as LIST or quote mode shows it.
-C64Cell Quoted(std::uint8_t byte, CharSet set) { return QuotedCell(byte, set); }
-
-// ASCII text of the view's own (digits, capitals, punctuation) in glyphs
-// that read the same in both sets: the capitals of the set.
-void AppendAscii(C64Line& line, const std::string& text, CharSet set) {
-  for (const char c : text) {
-    std::uint8_t glyph = static_cast<std::uint8_t>(c);
-    if (c >= 'A' && c <= 'Z') glyph = static_cast<std::uint8_t>(set == CharSet::UpperGraphics ? c - 0x40 : c);
-    else if (c >= 'a' && c <= 'z') glyph = static_cast<std::uint8_t>(set == CharSet::UpperGraphics ? c - 0x60 : c - 0x20);
-    line.push_back(Glyph(glyph & 0x7F, set));
+// The cells the view is made of, worked out once a set: each byte as quote
+// mode shows it, and the view's own ASCII text (digits, capitals,
+// punctuation) in glyphs that read the same in both sets: the capitals of
+// the set.
+struct CellTables {
+  C64Cell quoted[2][256];
+  C64Cell ascii[2][128];
+  CellTables() {
+    for (const CharSet set : {CharSet::UpperGraphics, CharSet::LowerUpper}) {
+      const int s = static_cast<int>(set);
+      for (int b = 0; b < 256; ++b) quoted[s][b] = QuotedCell(static_cast<std::uint8_t>(b), set);
+      for (int c = 0; c < 128; ++c) {
+        int glyph = c;
+        if (c >= 'A' && c <= 'Z') glyph = set == CharSet::UpperGraphics ? c - 0x40 : c;
+        else if (c >= 'a' && c <= 'z') glyph = set == CharSet::UpperGraphics ? c - 0x60 : c - 0x20;
+        ascii[s][c] = MakeCell(static_cast<std::uint8_t>(glyph & 0x7F), set);
+      }
+    }
   }
+};
+
+const CellTables& Cells() {
+  static const CellTables tables;
+  return tables;
+}
+
+const C64Cell* QuotedCells(CharSet set) { return Cells().quoted[static_cast<int>(set)]; }
+const C64Cell* AsciiCells(CharSet set) { return Cells().ascii[static_cast<int>(set)]; }
+
+void AppendAscii(C64Line& line, std::string_view text, CharSet set) {
+  const C64Cell* ascii = AsciiCells(set);
+  for (const char c : text) line.push_back(ascii[static_cast<unsigned char>(c) & 0x7F]);
 }
 
 std::string Hex(unsigned value, int digits) {
@@ -51,16 +71,33 @@ std::string Upper(std::string text) {
   return text;
 }
 
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
 // Rows of eight bytes: the address column `label`, the bytes in hex, and
-// their characters as quote mode shows them.
-void AppendHexRow(std::vector<C64Line>& lines, const std::string& label, const std::uint8_t* bytes, std::size_t n,
+// their characters as quote mode shows them. Each row is made in one go,
+// in storage of its final size.
+void AppendHexRow(std::vector<C64Line>& lines, std::string_view label, const std::uint8_t* bytes, std::size_t n,
                   CharSet set) {
-  C64Line line;
-  AppendAscii(line, label + " ", set);
-  for (std::size_t i = 0; i < kRowBytes; ++i) AppendAscii(line, i < n ? " " + Hex(bytes[i], 2) : "   ", set);
-  AppendAscii(line, "  ", set);
-  for (std::size_t i = 0; i < n; ++i) line.push_back(Quoted(bytes[i], set));
-  lines.push_back(std::move(line));
+  const C64Cell* ascii = AsciiCells(set);
+  const C64Cell* quoted = QuotedCells(set);
+  const C64Cell space = ascii[static_cast<unsigned char>(' ')];
+  C64Line& line = lines.emplace_back(label.size() + 1 + 3 * kRowBytes + 2 + n);
+  C64Cell* out = line.data();
+  for (const char c : label) *out++ = ascii[static_cast<unsigned char>(c) & 0x7F];
+  *out++ = space;
+  for (std::size_t i = 0; i < kRowBytes; ++i) {
+    *out++ = space;
+    if (i < n) {
+      *out++ = ascii[static_cast<unsigned char>(kHexDigits[bytes[i] >> 4])];
+      *out++ = ascii[static_cast<unsigned char>(kHexDigits[bytes[i] & 15])];
+    } else {
+      *out++ = space;
+      *out++ = space;
+    }
+  }
+  *out++ = space;
+  *out++ = space;
+  for (std::size_t i = 0; i < n; ++i) *out++ = quoted[bytes[i]];
 }
 
 // A hex dump of bytes [from, end), addressed from `address` (16 bits when
@@ -69,28 +106,36 @@ void AppendHexDump(std::vector<C64Line>& lines, const std::vector<std::uint8_t>&
                    std::uint32_t address, bool wrap16, CharSet set) {
   const std::size_t n = bytes.size() - from;
   const int digits = wrap16 || address + n <= 0x10000 ? 4 : 5;
+  lines.reserve(lines.size() + (n + kRowBytes - 1) / kRowBytes + 1);
+  char label[5];
   for (std::size_t at = from; at < bytes.size(); at += kRowBytes) {
     std::uint32_t a = address + static_cast<std::uint32_t>(at - from);
     if (wrap16) a &= 0xFFFF;
-    AppendHexRow(lines, Hex(a, digits), bytes.data() + at, std::min(kRowBytes, bytes.size() - at), set);
+    for (int d = digits - 1; d >= 0; --d, a >>= 4) label[d] = kHexDigits[a & 15];
+    AppendHexRow(lines, {label, static_cast<std::size_t>(digits)}, bytes.data() + at,
+                 std::min(kRowBytes, bytes.size() - at), set);
   }
 }
 
 void AppendText(std::vector<C64Line>& lines, const std::vector<std::uint8_t>& bytes, CharSet set) {
+  const C64Cell* quoted = QuotedCells(set);
   C64Line line;
+  line.reserve(kScreenColumns);
   bool open = false;
   for (const std::uint8_t b : bytes) {
     if (b == 0x0D) {
       lines.push_back(std::move(line));
       line.clear();
+      line.reserve(kScreenColumns);
       open = false;
       continue;
     }
     if (line.size() == kScreenColumns) {
       lines.push_back(std::move(line));
       line.clear();
+      line.reserve(kScreenColumns);
     }
-    line.push_back(Quoted(b, set));
+    line.push_back(quoted[b]);
     open = true;
   }
   if (open) lines.push_back(std::move(line));
@@ -126,24 +171,41 @@ const char* BasicKeyword(std::uint8_t token) {
   return token >= 0x80 && token <= 0xCB ? kKeywords[token - 0x80] : "";
 }
 
-bool ListBasic(const std::vector<std::uint8_t>& bytes, CharSet set, std::vector<C64Line>& lines) {
-  lines.clear();
-  if (bytes.size() < 4 || Word(bytes, 0) != kBasicStart) return false;
-  // First the chain alone, so that a file that is no program shows nothing
-  // of a listing. Offsets in the file are the address less $0801, plus 2.
-  const auto offset = [](std::uint32_t address) { return address - kBasicStart + 2; };
+namespace {
+
+constexpr std::uint32_t BasicOffset(std::uint32_t address) { return address - kBasicStart + 2; }
+
+// The program's line count when the bytes chain as a BASIC program's do
+// (see ListBasic), 0 otherwise. Offsets in the file are the address less
+// $0801, plus 2.
+std::size_t BasicLineCount(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() < 4 || Word(bytes, 0) != kBasicStart) return 0;
   std::uint32_t line = kBasicStart;
   std::size_t count = 0;
   for (;;) {
-    if (offset(line) + 2 > bytes.size()) return false;
-    const std::uint16_t link = Word(bytes, offset(line));
+    if (BasicOffset(line) + 2 > bytes.size()) return 0;
+    const std::uint16_t link = Word(bytes, BasicOffset(line));
     if (link == 0) break;
     // A link, a line number and at least the end byte before the next line.
-    if (link < line + 5 || offset(link) > bytes.size() || bytes[offset(link) - 1] != 0) return false;
+    if (link < line + 5 || BasicOffset(link) > bytes.size() || bytes[BasicOffset(link) - 1] != 0) return 0;
     line = link;
     ++count;
   }
+  return count;
+}
+
+}  // namespace
+
+bool ListBasic(const std::vector<std::uint8_t>& bytes, CharSet set, std::vector<C64Line>& lines) {
+  lines.clear();
+  // First the chain alone, so that a file that is no program shows nothing
+  // of a listing.
+  const std::size_t count = BasicLineCount(bytes);
   if (count == 0) return false;
+  const auto offset = BasicOffset;
+  std::uint32_t line = kBasicStart;
+  lines.reserve(count);
+  const C64Cell* cells = QuotedCells(set);
 
   // LIST prints the line number, a space and the text. Outside quotes a
   // byte from 0x80 up is a token, printed as its keyword (0xFF is pi,
@@ -153,30 +215,27 @@ bool ListBasic(const std::vector<std::uint8_t>& bytes, CharSet set, std::vector<
   // keyword for (0xCC-0xFE) shows as its own character.
   for (line = kBasicStart; Word(bytes, offset(line)) != 0; line = Word(bytes, offset(line))) {
     const std::size_t at = offset(line), end = offset(Word(bytes, at)) - 1;
-    C64Line out;
-    for (const char c : std::to_string(Word(bytes, at + 2)) + " ") out.push_back(Quoted(static_cast<std::uint8_t>(c), set));
+    C64Line& out = lines.emplace_back();
+    out.reserve(6 + (end - at - 4));
+    for (const char c : std::to_string(Word(bytes, at + 2)) + " ") out.push_back(cells[static_cast<std::uint8_t>(c)]);
     bool quoted = false;
     for (std::size_t i = at + 4; i < end; ++i) {
       const std::uint8_t b = bytes[i];
       if (b == '"') quoted = !quoted;
       const char* keyword = quoted ? "" : BasicKeyword(b);
       if (*keyword == 0) {
-        out.push_back(Quoted(b, set));
+        out.push_back(cells[b]);
         continue;
       }
-      for (const char* k = keyword; *k; ++k) out.push_back(Quoted(static_cast<std::uint8_t>(*k), set));
+      for (const char* k = keyword; *k; ++k) out.push_back(cells[static_cast<std::uint8_t>(*k)]);
     }
-    lines.push_back(std::move(out));
   }
   return true;
 }
 
 ViewForm NaturalViewForm(const DirEntry& entry, const FileBytes& file) {
   switch (KindOf(entry)) {
-    case FileKind::Prg: {
-      std::vector<C64Line> lines;
-      return ListBasic(file.bytes, CharSet::UpperGraphics, lines) ? ViewForm::Basic : ViewForm::Hex;
-    }
+    case FileKind::Prg: return BasicLineCount(file.bytes) != 0 ? ViewForm::Basic : ViewForm::Hex;
     case FileKind::Seq:
     case FileKind::Usr: return ViewForm::Text;
     case FileKind::Rel: return ViewForm::Records;
