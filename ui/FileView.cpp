@@ -20,10 +20,10 @@ constexpr int RowsShown = 25;
 constexpr int Margin = 2;          // design pixels left of the text
 constexpr int ButtonStrip = 41;    // design pixels under the list: 8 + a button of 25 + 8
 
-// A line as Unicode text: the characters that stand for its glyphs.
-std::wstring TextOf(const C64Line& line) {
-  std::wstring text;
-  text.reserve(line.size());
+// A line as Unicode text: the characters that stand for its glyphs, into
+// `text` (its storage kept from one line to the next).
+void PutText(std::wstring& text, const C64Line& line) {
+  text.clear();
   for (const C64Cell& cell : line) {
     const char32_t c = cell.text;
     if (c < 0x10000) {
@@ -33,6 +33,12 @@ std::wstring TextOf(const C64Line& line) {
       text += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
     }
   }
+}
+
+std::wstring TextOf(const C64Line& line) {
+  std::wstring text;
+  text.reserve(line.size());
+  PutText(text, line);
   return text;
 }
 
@@ -118,8 +124,10 @@ void TFileView::FillList() {
   for (const C64Line& line : Shown()) chars += line.size() + 1;
   SendMessageW(list, LB_INITSTORAGE, Shown().size(), static_cast<LPARAM>(chars * sizeof(wchar_t)));
   std::size_t widest = 0;
+  std::wstring text;
+  text.reserve(2 * ColumnsShown);
   for (const C64Line& line : Shown()) {
-    std::wstring text = TextOf(line);
+    PutText(text, line);
     for (wchar_t& c : text)
       if (c == L'\0') c = L' ';
     SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));

@@ -110,6 +110,9 @@ void TForm1::OnFirstPainted() {
     hints_.AddTool(Image1.Handle(), "Inforamtion About");
   }
   if (Form2) Form2->CreateControls();
+  // The first file view's window, made now and kept hidden, so that F3
+  // only fills and shows it.
+  if (!spareView_) spareView_ = std::make_unique<TFileView>(Handle());
 }
 
 // An image replaces the whole list at once: the list stops drawing while it
