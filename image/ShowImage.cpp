@@ -133,6 +133,7 @@ void ShowImage(ViewerSurface& surface, const std::string& path, const std::strin
   Disk disk;
   ReadHeader(track, disk);
 
+  surface.ShowingImage(path);
   surface.ClearLines();
   surface.SetCaption(CaptionText(disk.header.Name(), disk.header.Id()));
   DisplayName = MakeDisplayName(labelFrom);

@@ -12,6 +12,10 @@ class ViewerSurface {
   virtual void AppendLine(const std::string& line) = 0;   // adds a line at the end of the list
   virtual void SetCaption(const std::string& text) = 0;   // the main window's caption
   virtual void SetLabel(const std::string& text) = 0;     // the name label under the list
+  // The image whose lines come next: the path ShowImage was given, told just
+  // before the list is cleared for them. A surface that goes back to the
+  // image later (to read a file of it) keeps it; others ignore it.
+  virtual void ShowingImage(const std::string& /*path*/) {}
 
   // The disk behind the lines, for a surface that shows more than the lines
   // (the C64 view, the lister's JSON). ShowImage calls it once per image,

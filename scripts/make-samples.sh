@@ -38,12 +38,67 @@ image() {
   mv -f "$tmp" "$dir/$name"
 }
 
+# A BASIC program at $0801, tokenized as the C64 stores it: the first
+# keyword of BASIC V2's token table (0x80-0xCB) that matches, outside quotes,
+# and nothing after REM; each line a link to the next, its number, its text
+# and a zero; two zeros end it.
+basic() {  # basic NAME: the source lines on stdin
+  local f="$scratch/$1.prg"
+  python3 -c '
+import sys
+KEYWORDS = ("END FOR NEXT DATA INPUT# INPUT DIM READ LET GOTO RUN IF RESTORE GOSUB RETURN REM STOP ON WAIT "
+            "LOAD SAVE VERIFY DEF POKE PRINT# PRINT CONT LIST CLR CMD SYS OPEN CLOSE GET NEW TAB( TO FN SPC( "
+            "THEN NOT STEP + - * / ^ AND OR > = < SGN INT ABS USR FRE POS SQR RND LOG EXP COS SIN TAN ATN "
+            "PEEK LEN STR$ VAL ASC CHR$ LEFT$ RIGHT$ MID$ GO").split()
+out, address = bytearray(b"\x01\x08"), 0x0801
+for source in sys.stdin.read().splitlines():
+    number, text = source.split(" ", 1)
+    body, i, quoted, rem = bytearray(), 0, False, False
+    while i < len(text):
+        c = text[i]
+        if not quoted and not rem:
+            hit = next((k for k in KEYWORDS if text.startswith(k, i)), None)
+            if hit:
+                token = 0x80 + KEYWORDS.index(hit)
+                body.append(token)
+                rem = hit == "REM"
+                i += len(hit)
+                continue
+        if c == "\"":
+            quoted = not quoted
+        body += c.encode("ascii")
+        i += 1
+    line = int(number).to_bytes(2, "little") + body + b"\0"
+    address += 2 + len(line)
+    out += address.to_bytes(2, "little") + line
+out += b"\0\0"
+sys.stdout.buffer.write(out)
+' >"$f"
+  printf '%s' "$f"
+}
+hello=$(basic hello <<'BASIC'
+10 REM SEKTORSKOP SAMPLE PROGRAM
+20 PRINT CHR$(147);"HELLO FROM THE DISK!"
+30 FOR I=1 TO 10:PRINT I,I*I:NEXT I
+40 INPUT "YOUR NAME";N$
+50 IF N$="" THEN 40
+60 PRINT "HI, ";N$;"."
+70 POKE 53280,0:POKE 53281,6
+80 GOTO 20
+BASIC
+)
+# A text as the C64 writes it: lines ended by RETURN (0x0D).
+readme="$scratch/readme.seq"
+printf 'SEKTORSKOP SAMPLE TEXT\rTHE C64 ENDS EACH LINE WITH RETURN.\r\rPRESS H FOR THE HEX DUMP.\r' >"$readme"
+
 small=$(payload small 300)
 mid=$(payload mid 3000)
 big=$(payload big 20000)
 
 # Lower-case ASCII turns into plain upper-case PETSCII letters on the disk.
 image "Alpha Disk.d64" "alpha disk" "ad 2a" \
+  -f "hello" -w "$hello" \
+  -f "read me" -T SEQ -w "$readme" \
   -f "loader" -w "$small" \
   -f "game" -w "$big" \
   -f "highscores" -T SEQ -w "$small" \

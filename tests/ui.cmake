@@ -2,7 +2,12 @@
 # messages of keys and clicks. Windows cross build only; they run under Wine
 # with its null display driver, so they need no X server.
 if(WIN32 AND TARGET sk_ui)
-  add_executable(ui_tests ${CMAKE_CURRENT_LIST_DIR}/UiTest.cpp ${CMAKE_CURRENT_LIST_DIR}/C64FontTest.cpp ${SK_UI_RESOURCES})
+  # The file views are checked against what the lister's --view prints.
+  add_executable(ui_tests ${CMAKE_CURRENT_LIST_DIR}/UiTest.cpp ${CMAKE_CURRENT_LIST_DIR}/C64FontTest.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/Process_common.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/Process_win.cpp ${SK_UI_RESOURCES})
+  target_compile_definitions(ui_tests PRIVATE SK_LISTER="$<TARGET_FILE:sektorskop-list>")
+  add_dependencies(ui_tests sektorskop-list)
   set_source_files_properties(${SK_UI_RESOURCES} PROPERTIES OBJECT_DEPENDS "${SK_UI_RESOURCE_DEPENDS}")
   target_include_directories(ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui)
   target_link_libraries(ui_tests PRIVATE sk_ui sk_testsupport GTest::gtest_main)

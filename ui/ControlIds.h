@@ -19,6 +19,7 @@
 #define IDM_VIEW_OWN 0x130    // Ctrl+1
 #define IDM_VIEW_UPPER 0x140  // Ctrl+2
 #define IDM_VIEW_LOWER 0x150  // Ctrl+3
+#define IDM_VIEWFILE 123  // F3: the file view of the selected entry
 
 // Form2 (About box)
 #define IDC_ABOUT_IMAGE1 201
@@ -26,3 +27,12 @@
 #define IDC_ABOUT_LABEL2 203
 #define IDC_ABOUT_LABEL4 204
 // Its OK button is IDOK (1).
+
+// A file view (TFileView)
+#define IDC_FILEVIEW_LIST 301
+#define IDC_FILEVIEW_SAVE 302
+#define IDC_FILEVIEW_HEX 303
+// Its keyboard shortcuts (IDR_FILEVIEW_SHORTCUTS).
+#define IDM_FILEVIEW_COPY 311  // Ctrl+C, Ctrl+Insert
+#define IDM_FILEVIEW_SAVE 312  // Ctrl+S
+#define IDM_FILEVIEW_HEX 313   // H

@@ -41,3 +41,4 @@
 #define IDB_C64_LOWER_200 138
 
 #define IDR_FORM1_SHORTCUTS 1  // accelerator table of the main window
+#define IDR_FILEVIEW_SHORTCUTS 2  // accelerator table of a file view

@@ -1,5 +1,8 @@
 #include "ui/Unit1.h"
 
+#include <windowsx.h>  // GET_X_LPARAM
+
+#include <algorithm>
 #include <utility>
 
 #include "image/C64Listing.h"
@@ -208,6 +211,16 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     FormDropFiles(reinterpret_cast<HDROP>(wParam));
     return 0;
   }
+  if (msg == WM_FILEVIEWCLOSED) {
+    // The closed view is kept for the next one (one at most).
+    const auto closed = std::find_if(fileViews_.begin(), fileViews_.end(),
+                                     [&](const auto& view) { return reinterpret_cast<LPARAM>(view.get()) == lParam; });
+    if (closed != fileViews_.end()) {
+      if (!spareView_) spareView_ = std::move(*closed);
+      fileViews_.erase(closed);
+    }
+    return 0;
+  }
   if (msg == WM_SYSCOMMAND) {
     const int id = static_cast<int>(wParam & 0xFFF0);
     if (id == IDM_VIEW_OWN || id == IDM_VIEW_UPPER || id == IDM_VIEW_LOWER) {
@@ -367,6 +380,57 @@ void TForm1::CopyShownImage() {
 
 void TForm1::RefreshFolder() { ::RefreshImageNames(*this); }
 
+void TForm1::ShowingImage(const std::string& path) {
+  std::wstring full(MAX_PATH, L'\0');
+  const std::wstring given = WidePath(path);
+  DWORD length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length >= full.size()) {
+    full.resize(length);
+    length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  }
+  full.resize(length < full.size() ? length : 0);
+  shownImage_ = full.empty() ? path : NarrowPath(full);
+}
+
+// The window's own lines are the entries; a C64 listing has its header
+// line first and the free blocks line last.
+int TForm1::SelectedEntry() const {
+  const LRESULT row = SendMessageW(ListBox1.Handle(), LB_GETCURSEL, 0, 0);
+  if (row == LB_ERR) return -1;
+  if (view_ == ListView::Own) return static_cast<int>(row);
+  return row >= 1 && row + 1 < ListBox1.Count() ? static_cast<int>(row) - 1 : -1;
+}
+
+// The click has selected the row it was on; one below the last row selects
+// the last, and opens nothing.
+void TForm1::ListBox1DblClick() {
+  const DWORD at = GetMessagePos();
+  POINT point{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+  ScreenToClient(ListBox1.Handle(), &point);
+  RECT row{};
+  const LRESULT selected = SendMessageW(ListBox1.Handle(), LB_GETCURSEL, 0, 0);
+  if (selected == LB_ERR ||
+      SendMessageW(ListBox1.Handle(), LB_GETITEMRECT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(&row)) ==
+          LB_ERR ||
+      !PtInRect(&row, point))
+    return;
+  ViewFile();
+}
+
+// The view reads the image again, by the full path it was shown from; what
+// the main window shows stays as it is.
+void TForm1::ViewFile() {
+  const int entry = SelectedEntry();
+  if (entry < 0 || shownImage_.empty()) {
+    MessageBeep(MB_OK);
+    return;
+  }
+  FileViewContent content = ReadFileView(shownImage_, static_cast<std::size_t>(entry), ViewCharSet());
+  std::unique_ptr<TFileView> view = spareView_ ? std::move(spareView_) : std::make_unique<TFileView>(Handle());
+  view->Open(std::move(content), ViewCharSet(), shownImage_, static_cast<int>(fileViews_.size()));
+  fileViews_.push_back(std::move(view));
+}
+
 void TForm1::OnCommand(int id, int code, HWND) {
   switch (id) {
     case IDM_COPY:
@@ -374,6 +438,12 @@ void TForm1::OnCommand(int id, int code, HWND) {
       break;
     case IDM_REFRESH:
       RefreshFolder();
+      break;
+    case IDM_VIEWFILE:
+      ViewFile();
+      break;
+    case IDC_LISTBOX1:
+      if (code == LBN_DBLCLK) ListBox1DblClick();
       break;
     case IDM_VIEW_OWN:
       ShowView(ListView::Own);

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <shellapi.h>  // HDROP (its functions are taken when first needed)
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "image/Disk.h"
 #include "image/ViewerSurface.h"
 #include "ui/ControlIds.h"
+#include "ui/FileView.h"
 #include "win/BitButton.h"
 #include "win/C64Font.h"
 #include "win/Form.h"
@@ -39,6 +41,7 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   void AppendLine(const std::string& line) override;
   void SetCaption(const std::string& text) override;
   void SetLabel(const std::string& text) override { Label1.SetUnicodeText(text); }
+  void ShowingImage(const std::string& path) override;
   void ShowDisk(const Disk& disk) override;
 
   // What the list shows: the window's own lines, or the listing a C64 prints
@@ -82,6 +85,21 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   void FormAppCommand(int command, bool& handled);  // mouse back / forward buttons
   void CopyShownImage();  // Ctrl+C, Ctrl+Insert
   void RefreshFolder();   // F5
+  void ViewFile();        // F3: the file view of the selected entry
+  void ListBox1DblClick();  // on an entry: its file view
+
+  // The file views open now, oldest first.
+  const std::vector<std::unique_ptr<TFileView>>& FileViews() const { return fileViews_; }
+  // The full path of the image shown (or last being shown), empty before any.
+  const std::string& ShownImagePath() const { return shownImage_; }
+  // The directory entry (0-based, in list order) of the selected row; -1
+  // when no row is selected or the selected one is no entry.
+  int SelectedEntry() const;
+  // The character set of the file views: the C64 view's, or the set the
+  // C64 starts in.
+  CharSet ViewCharSet() const {
+    return view_ == ListView::LowerUpper ? CharSet::LowerUpper : CharSet::UpperGraphics;
+  }
 
   win::ListBox ListBox1;
   win::Label Label1;
@@ -118,6 +136,9 @@ class TForm1 : public win::Form, public ViewerSurface, public BrowsePlatform {
   win::C64Font c64Font_;           // loaded when a C64 view is first shown
   std::optional<win::SolidBrush> c64Paper_;
   bool imageShown_ = false;  // a caption of an image has been set
+  std::string shownImage_;   // full path: the current directory may change while it is shown
+  std::vector<std::unique_ptr<TFileView>> fileViews_;
+  std::unique_ptr<TFileView> spareView_;  // a view closed before, hidden, for the next one
   win::Font font_;  // the form's font, used by the buttons
   win::Font listFont_;
   win::Font labelFont_;

@@ -18,6 +18,10 @@
    in the C64 view, each from the key press to the last drawing in the list,
    against a Next in the window's own view, all in the viewer.
 
+6. the file view: F3 on a 200-block PRG (its hex dump, some 6 350 lines)
+   from the key press to the last drawing on the screen, against a Next
+   step from the same image to the next one, in turn.
+
 Run by scripts/bench-window.sh, which builds everything this needs. Each
 figure comes from this one run; the times vary with the machine and its load.
 """
@@ -820,6 +824,65 @@ def measure_views(bench, steps, count):
     return out
 
 
+def make_file_view_images(work, count):
+    """count images, disk names STEP 00001 upwards, each with one PRG of 200
+    blocks first (loaded at $C000, so its view is the hex dump) and a few
+    small files after it."""
+    folder = work / "fileview"
+    folder.mkdir(parents=True)
+    payload = work / "prg200.bin"
+    rng = random.Random(1541)
+    # 200 blocks of 254 bytes, the load address first.
+    payload.write_bytes(b"\x00\xc0" + bytes(rng.randrange(256) for _ in range(200 * 254 - 2)))
+    template = work / "fileview-template.d64"
+    template.unlink(missing_ok=True)
+    subprocess.run(["cc1541", "-q", "-n", "step 00000", "-i", "fv 2a", "-f", "big prg", "-w", str(payload),
+                    "-f", "small", "-T", "SEQ", "-B", "1", "-L", str(template)],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    whole = bytearray(template.read_bytes())
+    template.unlink()
+    for i in range(1, count + 1):
+        name = b"STEP %05d" % i
+        whole[DISK_NAME:DISK_NAME + 16] = name + b"\xa0" * (16 - len(name))
+        (folder / ("img%05d.d64" % i)).write_bytes(whole)
+    return folder
+
+
+def measure_file_view(bench, work, rounds):
+    """F3 on the first entry, a 200-block PRG, from the key press to the last
+    drawing anywhere on the screen (the view's window appears beside the
+    main one), against a Next from that image to the next one, to the last
+    drawing in the same way; in turn, one press at a time, the view closed
+    by Escape (and Wine's pause after a window closes waited out) between."""
+    log("\n== 6. the file view: F3 on a 200-block PRG against a Next step, %d rounds taking turns ==" % rounds)
+    folder = make_file_view_images(work, rounds + 1)
+    out = {"view": [], "next": []}
+    p = bench.launch(bench.a.viewer, [winpath(folder / "img00001.d64")], "STEP 00001", folder)
+    time.sleep(0.5)
+    screen = ("0", "0", str(SCREEN[0]), str(SCREEN[1]))
+    for i in range(rounds):
+        p.focus()
+        bench.xdo("key", "Home")  # the first entry selected
+        time.sleep(0.3)
+        res = bench.run([bench.a.xwatch, "steps", p.xid, "--count", 1, "--area", *screen, "--key", "F3",
+                         "--same-name"], timeout=60)
+        times = [float(line.split()[3]) for line in res.splitlines() if line.startswith("step ")]
+        if len(times) != 1:
+            raise RuntimeError("F3, round %d: %r" % (i + 1, res))
+        out["view"] += times
+        bench.xdo("key", "Escape")  # to the view, which has the keyboard
+        time.sleep(3)
+        p.focus()
+        res = bench.run([bench.a.xwatch, "steps", p.xid, "--count", 1, "--area", *screen], timeout=60)
+        times = [float(line.split()[3]) for line in res.splitlines() if line.startswith("step ")]
+        if len(times) != 1 or "STEP %05d" % (i + 2) not in res:
+            raise RuntimeError("Next, round %d: %r" % (i + 1, res))
+        out["next"] += times
+    p.close()
+    log("  F3: %s ms; Next: %s ms" % (spread(out["view"]), spread(out["next"])))
+    return out
+
+
 def mb(n):
     return n / (1024 * 1024)
 
@@ -842,12 +905,13 @@ def main():
     ap.add_argument("--names", type=int, default=100000, help="images of the large folder")
     ap.add_argument("--steps", type=int, default=10000, help="single Next steps timed")
     ap.add_argument("--hold", type=float, default=10.0, help="seconds Return is held at the usual repeat")
+    ap.add_argument("--fileview", type=int, default=40, help="rounds of F3 against Next")
     ap.add_argument("--smoke", action="store_true", help="every part, briefly: a check that the bench runs")
-    ap.add_argument("--parts", default="startup,folder,memory,hold,steps,views",
+    ap.add_argument("--parts", default="startup,folder,memory,hold,steps,views,fileview",
                     help="the parts to run, comma-separated (default: all)")
     a = ap.parse_args()
     if a.smoke:
-        a.rounds, a.images, a.names, a.steps, a.hold = 2, 40, 300, 20, 1.0
+        a.rounds, a.images, a.names, a.steps, a.hold, a.fileview = 2, 40, 300, 20, 1.0, 2
     for f in (a.viewer, a.probe, a.minimal, a.yardstick, a.fill, a.memory, a.xwatch) + ((a.compare,) if a.compare else ()):
         if not f.is_file():
             sys.exit("window_bench: %s is missing" % f)
@@ -856,7 +920,7 @@ def main():
             sys.exit("window_bench: %s is missing: run scripts/setup.sh" % tool)
 
     parts = set(a.parts.split(","))
-    unknown = parts - {"startup", "folder", "memory", "hold", "steps", "views"}
+    unknown = parts - {"startup", "folder", "memory", "hold", "steps", "views", "fileview"}
     if unknown:
         sys.exit("window_bench: no part %s" % ", ".join(sorted(unknown)))
     count = max(a.images, a.steps + 1) if parts & {"hold", "steps", "views"} else 2
@@ -878,6 +942,7 @@ def main():
                                        else (None, None, None))
         single = measure_steps(bench, steps, a.steps) if "steps" in parts else None
         views = measure_views(bench, steps, a.steps) if "views" in parts else None
+        fileview = measure_file_view(bench, a.work, a.fileview) if "fileview" in parts else None
     finally:
         bench.close()
         shutil.rmtree(a.work, ignore_errors=True)
@@ -961,6 +1026,13 @@ def main():
                  "" if name == "next_own" else " (target <= 1.10)"))
         log("    the switch to the C64 view alone: median %.2f ms; back to the own view: median %.2f ms" %
             (median(views["to_c64"]), median(views["to_own"])))
+    if fileview:
+        v, n = fileview["view"], fileview["next"]
+        log("the file view of a 200-block PRG, F3 to the last drawing on the screen, %d rounds:" % len(v))
+        log("  F3: median %.2f ms (%s); Next from the same image: median %.2f ms (%s)" %
+            (median(v), spread(v), median(n), spread(n)))
+        log("  ratio F3 / Next: median %.2f, per round pairs %s (target <= 2.00)" %
+            (median(v) / median(n), spread([a / b for a, b in zip(v, n)])))
 
 
 if __name__ == "__main__":

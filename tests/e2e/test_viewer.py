@@ -679,14 +679,44 @@ class FileNames(ViewerTest):
             (WORK, winpath(d64s / "b.d64"), d64s / "b.d64", d64s / "c.d64"),
             (WORK, winpath(WORK / "old.d64 disks" / "Game.D64"), WORK / "old.d64 disks" / "Game.D64",
              WORK / "old.d64 disks" / "zz.d64"),
+            # Other forms of the same path, resolved to it: the label then shows its name.
+            (base, winpath(d64s / "b.d64").replace("\\", "/"), d64s / "b.d64", d64s / "c.d64"),
+            (WORK, "Z:my.d64s\\b.d64", d64s / "b.d64", d64s / "c.d64"),
+            (base, winpath(d64s / "b.d64") + ".", d64s / "b.d64", d64s / "c.d64"),
         )
         for cwd, param, image, neighbour in cases:
             with self.subTest(param):
                 self.start([param], cwd=cwd)
-                s = self.open_at(image, param + " ", START)
+                plain = "/" not in param and not param.startswith("Z:my") and not param.endswith(".")
+                s = self.open_at(image, (param if plain else winpath(image)) + " ", START)
                 # The folder is the image's: Next goes to its neighbour there.
                 self.keys(s.main, "Return")
                 s = self.open_at(neighbour, neighbour.name)
+                self.keys(s.main, "Escape")
+                self.wait_exit()
+
+
+class ExactNames(ViewerTest):
+    """Names that the Win32 path rules would change: a trailing dot or space
+    makes another file, and each one shows its own disk."""
+
+    visit_all = FileNames.visit_all
+    step = FileNames.step
+
+    def test_names_ending_in_a_dot_or_a_space(self):
+        folder = WORK / "exact names"
+        shutil.rmtree(folder, ignore_errors=True)
+        folder.mkdir()
+        pool = sample_images()
+        files = [folder / name for name in ("a.d64", "a.d64.", "b.d64", "b.d64 ")]
+        for path, sample in zip(files, pool):
+            shutil.copy(sample, path)
+        self.assertEqual(len({read_image(f.read_bytes())[0] for f in files}), len(files))
+        for first in (files[1], files[3]):  # neither the first in name order: Back moves off it
+            with self.subTest(first.name):
+                self.start([winpath(first)], cwd=WORK)
+                s = self.open_at(first, winpath(first) + " ", START)
+                s = self.visit_all(s, files)
                 self.keys(s.main, "Escape")
                 self.wait_exit()
 

@@ -1,0 +1,79 @@
+#include "win/SaveDialog.h"
+
+#include <algorithm>
+
+#include "rtl/Errors.h"
+#include "rtl/Unicode.h"
+#include "win/SystemFunction.h"
+
+namespace win {
+
+namespace {
+BOOL WINAPI PlatformSaveFileDialog(OPENFILENAMEW* settings) {
+  static const auto getSaveFileName = SystemFunction<SaveFileFunction>("comdlg32.dll", "GetSaveFileNameW");
+  return getSaveFileName(settings);
+}
+
+[[noreturn]] void RaiseLastError() {
+  const DWORD code = GetLastError();
+  throw EInOutError(code ? static_cast<int>(code) : ioAccessDenied);
+}
+
+// A handle that closes itself.
+struct FileHandle {
+  HANDLE h;
+  explicit FileHandle(HANDLE handle) : h(handle) {}
+  ~FileHandle() {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+};
+}  // namespace
+
+SaveFileFunction ShowSaveFileDialog = PlatformSaveFileDialog;
+
+bool SaveDialog::Execute(HWND owner) {
+  std::vector<wchar_t> file(32768, L'\0');
+  WidePath(FileName).copy(file.data(), file.size() - 1);
+  const std::wstring filter = WidePath(Filter);
+  OPENFILENAMEW settings{};
+  settings.lStructSize = sizeof settings;
+  settings.hwndOwner = owner;
+  settings.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
+  settings.nFilterIndex = 1;
+  settings.lpstrFile = file.data();
+  settings.nMaxFile = static_cast<DWORD>(file.size());
+  settings.Flags = Options;
+  if (!ShowSaveFileDialog(&settings)) return false;
+  FileName = NarrowPath(file.data());
+  return true;
+}
+
+void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  FileHandle file(CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.h == INVALID_HANDLE_VALUE) RaiseLastError();
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD wrote = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+    if (!WriteFile(file.h, bytes.data() + done, chunk, &wrote, nullptr)) RaiseLastError();
+    if (wrote == 0) throw EInOutError(ioDiskFull);
+    done += wrote;
+  }
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  const auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+    // Opened for nothing but its attributes: any file, even one in use.
+    FileHandle file(CreateFileW(WidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return file.h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file.h, &info);
+  };
+  BY_HANDLE_FILE_INFORMATION first{}, second{};
+  return identity(a, first) && identity(b, second) && first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
+}  // namespace win

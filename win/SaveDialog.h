@@ -1,0 +1,39 @@
+// The save-file dialog, and the writing of a whole file. The platform dialog
+// is reached through one replaceable function so that tests can answer it.
+// Names are Unicode: the dialog's wide form is used, and texts are UTF-8.
+#pragma once
+
+#include <windows.h>
+#include <commdlg.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace win {
+
+using SaveFileFunction = BOOL(WINAPI*)(OPENFILENAMEW* settings);
+
+// GetSaveFileNameW unless a test has put its own function here.
+extern SaveFileFunction ShowSaveFileDialog;
+
+class SaveDialog {
+ public:
+  // Pairs of zero-terminated texts: shown name, pattern ("All files\0*.*\0").
+  std::string Filter;
+  DWORD Options = 0;     // OFN_ flags
+  std::string FileName;  // the suggested name before Execute, the chosen full path after it
+
+  // Shows the dialog modally over the owner; true when a name was chosen.
+  bool Execute(HWND owner);
+};
+
+// Writes the bytes as the whole of the file at path, made or replaced;
+// raises EInOutError with the system's failure code when it cannot.
+void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// Whether two paths name the same file (the same file on the same volume,
+// by whatever names); false when either cannot be opened.
+bool SameFile(const std::string& a, const std::string& b);
+
+}  // namespace win
