@@ -1,7 +1,5 @@
 #include "image/FileView.h"
 
-#include <cstdio>
-
 namespace {
 
 // BASIC V2's keywords by token, 0x80 END to 0xCB GO, as the C64's ROM holds
@@ -39,9 +37,17 @@ void AppendAscii(C64Line& line, const std::string& text, CharSet set) {
   }
 }
 
+// The value in capital hex digits, at least `digits` of them. Written out
+// rather than with snprintf, whose MinGW implementation (with its
+// floating-point formatting) would be the largest piece of the Windows
+// programs that nothing else needs.
 std::string Hex(unsigned value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", digits, value);
+  std::string text;
+  do {
+    text.insert(text.begin(), "0123456789ABCDEF"[value & 0xF]);
+    value >>= 4;
+  } while (value);
+  if (static_cast<int>(text.size()) < digits) text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
   return text;
 }
 
