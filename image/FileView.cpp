@@ -1,7 +1,6 @@
 #include "image/FileView.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
 namespace {
@@ -59,9 +58,17 @@ void AppendAscii(C64Line& line, std::string_view text, CharSet set) {
   for (const char c : text) line.push_back(ascii[static_cast<unsigned char>(c) & 0x7F]);
 }
 
+// The value in capital hex digits, at least `digits` of them. Written out
+// rather than with snprintf, whose MinGW implementation (with its
+// floating-point formatting) would be the largest piece of the Windows
+// programs that nothing else needs.
 std::string Hex(unsigned value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", digits, value);
+  std::string text;
+  do {
+    text.insert(text.begin(), "0123456789ABCDEF"[value & 0xF]);
+    value >>= 4;
+  } while (value);
+  if (static_cast<int>(text.size()) < digits) text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
   return text;
 }
 
