@@ -18,7 +18,7 @@ class ViewerSurface {
   virtual void ShowingImage(const std::string& /*path*/) {}
 
   // The disk behind the lines, for a surface that shows more than the lines
-  // (the C64 view, the lister's JSON). ShowImage calls it once per image,
+  // (the C64 view). ShowImage calls it once per image,
   // after the last AppendLine: when the walk of the directory has ended, or,
   // when a read fails part-way through the directory, with what was read,
   // just before the failure is raised. It is not called when the image

@@ -66,6 +66,8 @@ InFile::InFile(const std::string& path, ListedType kind) {
     const int err = errno;
     throw EInOutError(err == ENXIO || err == ENODEV ? ioAccessDenied : CodeFromErrno(err, name));
   }
+  // The check, left out for a file that its folder's listing has just
+  // named regular: a FIFO or a folder in its place fails its first read.
   struct stat st {};
   if (kind != ListedType::Regular && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
     close(fd);

@@ -1,10 +1,9 @@
-// What the reader showed of one image, as the lister writes it, and how
+// What the reader read of one image, as the lister writes it, and how
 // image bytes become text there.
 #pragma once
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "image/C64Text.h"
 #include "image/DirText.h"
@@ -20,10 +19,11 @@ enum class TextForm { Raw, Utf8, Petscii, C64 };
 
 // Appends image bytes in the form.
 void AppendImageText(std::string& out, std::string_view bytes, TextForm form, CharSet set = CharSet::UpperGraphics);
+
 struct ImageRecord {
-  Disk disk;                // what was read of it; its buffers are kept from image to image
+  Disk disk;           // what was read of it; its buffers are kept from image to image
   bool failed = false;
-  std::string error;        // the error box's text when failed
+  std::string error;   // the error box's text when failed
 
   // Whether the header was read: the viewer would have shown a caption.
   bool HeaderRead() const { return !disk.chain.empty(); }
