@@ -29,18 +29,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
+
 #include "image/Geometry.h"
 
-extern char** environ;
-
 namespace {
+using namespace bench;
 
 constexpr off_t kImageSize = 174848;
 
-[[noreturn]] void Die(const std::string& what) {
-  std::perror(what.c_str());
-  std::exit(1);
-}
 
 struct Image {
   std::string path;
@@ -146,7 +143,6 @@ void Bare(const Image& image, const std::string& out) {
   close(fd);
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // Removes what a round wrote, and lets the file system settle before the
 // next round, so that neither side pays for the other's files.
@@ -167,20 +163,7 @@ double TimeBare(const std::vector<Image>& images, const std::string& out) {
 double TimeLister(const std::string& lister, const std::string& root, const std::string& out,
                   std::size_t expectedImages) {
   Clear(out);
-  std::vector<std::string> args = {lister, "-r", "--extract", out, root};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const auto t0 = std::chrono::steady_clock::now();
-  pid_t pid;
-  if (posix_spawn(&pid, lister.c_str(), nullptr, nullptr, argv.data(), environ) != 0) Die(lister);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double t = Seconds(std::chrono::steady_clock::now() - t0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "the lister failed on the tree\n");
-    std::exit(1);
-  }
+  const double t = TimeProcess({lister, "-r", "--extract", out, root}, true);
   std::size_t folders = 0;
   for (const auto& item : std::filesystem::directory_iterator(out)) folders += item.is_directory();
   if (folders != expectedImages) {
@@ -188,16 +171,6 @@ double TimeLister(const std::string& lister, const std::string& root, const std:
     std::exit(1);
   }
   return t;
-}
-
-struct Stats {
-  double median, low, high;  // the median and the quartiles
-};
-
-Stats Summary(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const auto at = [&](double q) { return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)]; };
-  return {at(0.5), at(0.25), at(0.75)};
 }
 
 }  // namespace

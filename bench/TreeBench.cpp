@@ -29,19 +29,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
+
 #include "image/ShowImage.h"
 
-extern char** environ;
-
 namespace {
+using namespace bench;
 
 constexpr off_t kImageSize = 174848;
 const std::uint8_t kChain[] = {1, 4, 7};  // all three in the file's block of the header
 
-[[noreturn]] void Die(const std::string& what) {
-  std::perror(what.c_str());
-  std::exit(1);
-}
 
 // Track 18's first eight sectors of image number i: the header, and a chain
 // of one to three directory sectors with 1 to 24 entries, names and sizes
@@ -143,7 +140,6 @@ bool BareRead(const std::string& path) {
   return false;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 double TimeBare(const std::vector<std::string>& paths) {
   const auto t0 = std::chrono::steady_clock::now();
@@ -153,37 +149,10 @@ double TimeBare(const std::vector<std::string>& paths) {
 }
 
 double TimeLister(const std::string& lister, const std::string& root, bool json) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   std::vector<std::string> args = {lister, "-r"};
   if (json) args.push_back("--json");
   args.push_back(root);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const auto t0 = std::chrono::steady_clock::now();
-  pid_t pid;
-  if (posix_spawn(&pid, lister.c_str(), &actions, nullptr, argv.data(), environ) != 0) Die(lister);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double t = Seconds(std::chrono::steady_clock::now() - t0);
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "the lister failed on the tree\n");
-    std::exit(1);
-  }
-  return t;
-}
-
-struct Stats {
-  double median, low, high;  // the median and the quartiles
-};
-
-Stats Summary(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const auto at = [&](double q) { return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)]; };
-  return {at(0.5), at(0.25), at(0.75)};
+  return TimeProcess(std::move(args), true);
 }
 
 }  // namespace
