@@ -85,15 +85,20 @@ void InFile::Seek(std::uint32_t offset) {
   if (lseek(Fd(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) throw EInOutError(CodeFromErrno(errno, ""));
 }
 
-std::size_t InFile::ReadSome(void* buffer, std::size_t n) {
+namespace {
+// Reads up to n bytes with `read` (one call of read or pread, given how far
+// it has come) until they are all there or the file ends. A file system that
+// answers "try again" to a file opened without waiting gets the flag cleared.
+template <class Read>
+std::size_t ReadFully(int fd, void* buffer, std::size_t n, Read read) {
   std::size_t total = 0;
   while (total < n) {
-    ssize_t got = read(Fd(handle_), static_cast<char*>(buffer) + total, n - total);
+    const ssize_t got = read(static_cast<char*>(buffer) + total, n - total, total);
     if (got < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        const int flags = fcntl(Fd(handle_), F_GETFL);
-        if (flags >= 0 && (flags & O_NONBLOCK) && fcntl(Fd(handle_), F_SETFL, flags & ~O_NONBLOCK) == 0) continue;
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags >= 0 && (flags & O_NONBLOCK) && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) continue;
       }
       throw EInOutError(CodeFromErrno(errno, ""));
     }
@@ -102,24 +107,18 @@ std::size_t InFile::ReadSome(void* buffer, std::size_t n) {
   }
   return total;
 }
+}  // namespace
+
+std::size_t InFile::ReadSome(void* buffer, std::size_t n) {
+  const int fd = Fd(handle_);
+  return ReadFully(fd, buffer, n, [fd](char* at, std::size_t size, std::size_t) { return read(fd, at, size); });
+}
 
 std::size_t InFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t n) {
-  std::size_t total = 0;
-  while (total < n) {
-    ssize_t got = pread(Fd(handle_), static_cast<char*>(buffer) + total, n - total,
-                        static_cast<off_t>(offset + total));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        const int flags = fcntl(Fd(handle_), F_GETFL);
-        if (flags >= 0 && (flags & O_NONBLOCK) && fcntl(Fd(handle_), F_SETFL, flags & ~O_NONBLOCK) == 0) continue;
-      }
-      throw EInOutError(CodeFromErrno(errno, ""));
-    }
-    if (got == 0) break;
-    total += static_cast<std::size_t>(got);
-  }
-  return total;
+  const int fd = Fd(handle_);
+  return ReadFully(fd, buffer, n, [fd, offset](char* at, std::size_t size, std::size_t done) {
+    return pread(fd, at, size, static_cast<off_t>(offset + done));
+  });
 }
 
 std::uint64_t InFile::Size() {

@@ -29,14 +29,16 @@ using V = std::vector<std::string>;
 
 const std::string StartFolder = "<start>";
 
-// A path the test's own file calls take as written: on Windows they follow
-// the Win32 rules, which would drop a trailing dot or space.
-fs::path Exact(const fs::path& path) {
-#ifdef _WIN32
-  return L"\\\\?\\" + fs::absolute(path).wstring();
-#else
-  return path;
-#endif
+// count names made by a printf format from the numbers, the highest first,
+// so that a listing gives them out of order.
+V NumberedNames(int count, const char* format) {
+  V names;
+  char name[32];
+  for (int i = count - 1; i >= 0; --i) {
+    std::snprintf(name, sizeof name, format, i);
+    names.push_back(name);
+  }
+  return names;
 }
 
 struct FakeFolder {
@@ -531,12 +533,7 @@ TEST_F(BrowseTest, StartListsTheImageFolderBesideTheWindow) {
 // are shown, until a command waits for it. A second start ends the first
 // one's listing, finished or not.
 TEST_F(BrowseTest, StartListingRunsFreelyBesideTheShownImages) {
-  V names;
-  char name[32];
-  for (int i = 2999; i >= 0; --i) {
-    std::snprintf(name, sizeof name, "img%04d.d64", i);
-    names.push_back(name);
-  }
+  const V names = NumberedNames(3000, "img%04d.d64");
   fake.folders[Rooted("%\\many")].names = names;
   fake.folders[Rooted("%\\more")].names = names;
   Image(Rooted("%\\many\\img1500.d64"), "START");
@@ -811,12 +808,7 @@ TEST_F(BrowseTest, PositionsBeyond65535DoNotWrap) {
   // A folder of 70 000 names known only by its listing: it is never really
   // entered, so the bare names that Next and Back open are looked for in the
   // test folder, where only two of them exist.
-  V names;
-  char buf[32];
-  for (int i = 69999; i >= 0; --i) {
-    std::snprintf(buf, sizeof buf, "img%05d.d64", i);
-    names.push_back(buf);
-  }
+  const V names = NumberedNames(70000, "img%05d.d64");
   fake.folders[Rooted("%\\big")].names = names;
   Image(Rooted("%\\big\\img65536.d64"), "BIG");
   Image("img65537.d64", "NEXT");

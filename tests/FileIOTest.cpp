@@ -55,16 +55,6 @@ std::string Traced(const std::string& path) {
 
 void Put(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
 
-// A path the test's own file calls take as written: on Windows they follow
-// the Win32 rules, which would drop a trailing dot or space.
-fs::path Exact(const fs::path& path) {
-#ifdef _WIN32
-  return L"\\\\?\\" + fs::absolute(path).wstring();
-#else
-  return path;
-#endif
-}
-
 struct OpenCase {
   std::string path;
   std::string failure;

@@ -112,13 +112,17 @@ TempDir::TempDir() {
   }
 }
 
+std::filesystem::path Exact(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return L"\\\\?\\" + std::filesystem::absolute(path).wstring();
+#else
+  return path;
+#endif
+}
+
 TempDir::~TempDir() {
   std::error_code ec;
-#ifdef _WIN32
   // In the exact form, so that names the Win32 rules would change (a
   // trailing dot or space) go too.
-  std::filesystem::remove_all(L"\\\\?\\" + std::filesystem::absolute(path_).wstring(), ec);
-#else
-  std::filesystem::remove_all(path_, ec);
-#endif
+  std::filesystem::remove_all(Exact(path_), ec);
 }

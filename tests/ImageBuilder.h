@@ -45,6 +45,10 @@ class ImageBuilder {
 // The name as it stands in the image: padded with 0xA0 to 16 bytes.
 std::string PaddedName(std::string_view name);
 
+// A path the test's own file calls take as written: on Windows they follow
+// the Win32 rules, which would drop a trailing dot or space.
+std::filesystem::path Exact(const std::filesystem::path& path);
+
 // A fresh folder under the temporary directory, removed with the object.
 class TempDir {
  public:

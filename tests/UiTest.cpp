@@ -34,6 +34,7 @@
 #include "ui/Unit2.h"
 #include "win/Application.h"
 #include "win/MessageDialog.h"
+#include "win/Gdi.h"
 #include "win/OpenDialog.h"
 #include "win/SaveDialog.h"
 
@@ -222,6 +223,15 @@ class Forms : public ::testing::Test {
     dialogAnswer = (dir_ / "b.d64").string();
     ShowMain();
     ASSERT_EQ(TextOf(main), CaptionOf("SECOND", DefaultId));
+  }
+
+  // An image of 24 entries, more than the list shows without a scroll bar.
+  static void WriteLongImage(const std::filesystem::path& path) {
+    ImageBuilder image;
+    image.Name("LONG").Chain({1, 2, 3});
+    for (std::uint8_t sector = 1; sector <= 3; ++sector)
+      for (int slot = 0; slot < 8; ++slot) image.Entry(sector, slot, 0x82, "GAME", 1);
+    image.Write(path);
   }
 
   void Key(HWND target, WPARAM virtualKey) {
@@ -525,12 +535,7 @@ std::vector<std::uint32_t> PixelsOf(HBITMAP bitmap, int& width, int& height) {
   width = info.bmWidth;
   height = info.bmHeight;
   BITMAPINFO format{};
-  format.bmiHeader.biSize = sizeof format.bmiHeader;
-  format.bmiHeader.biWidth = width;
-  format.bmiHeader.biHeight = -height;
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  format.bmiHeader.biCompression = BI_RGB;
+  format.bmiHeader = win::TopDownBitmapHeader(width, height, 32);
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
   HDC screen = GetDC(nullptr);
   GetDIBits(screen, bitmap, 0, static_cast<UINT>(height), pixels.data(), &format, DIB_RGB_COLORS);
@@ -912,11 +917,7 @@ TEST_F(Forms, NoticesAndErrorsGoToTheirMessageBoxes) {
 // still draws the new image once the command is over.
 TEST_F(Forms, ACommandSentFromElsewhereStillRedrawsTheList) {
   OpenMiddleOfThree();
-  ImageBuilder image;
-  image.Name("LONG").Chain({1, 2, 3});
-  for (std::uint8_t sector = 1; sector <= 3; ++sector)
-    for (int slot = 0; slot < 8; ++slot) image.Entry(sector, slot, 0x82, "GAME", 1);
-  image.Write(dir_ / "c.d64");
+  WriteLongImage(dir_ / "c.d64");
   HWND list = Item(IDC_LISTBOX1);
   HWND next = Item(IDC_BITBTN1);
   std::atomic<bool> sent{false};
@@ -1998,11 +1999,7 @@ TEST_F(Forms, ADropWhileTheAboutBoxIsUpChangesNothing) {
 // that held back its drawing while it was filled.
 TEST_F(Forms, TheListIsDrawnBeforeABoxOpensOverIt) {
   OpenMiddleOfThree();
-  ImageBuilder image;
-  image.Name("LONG").Chain({1, 2, 3});
-  for (std::uint8_t sector = 1; sector <= 3; ++sector)
-    for (int slot = 0; slot < 8; ++slot) image.Entry(sector, slot, 0x82, "GAME", 1);
-  image.Write(dir_ / "c.d64");
+  WriteLongImage(dir_ / "c.d64");
   HWND list = Item(IDC_LISTBOX1);
   auto scrolls = [list] { return (GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL) != 0; };
   for (const char* box : {"notice", "dialog"}) {

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "win/Gdi.h"
+
 namespace win {
 
 namespace {
@@ -118,12 +120,7 @@ void C64Font::DrawLine(HDC dc, int x, int y, const C64Line& line, CharSet set, C
     BITMAPINFOHEADER header;
     RGBQUAD colours[2];
   } format{};
-  format.header.biSize = sizeof format.header;
-  format.header.biWidth = width;
-  format.header.biHeight = -cell_;
-  format.header.biPlanes = 1;
-  format.header.biBitCount = 1;
-  format.header.biCompression = BI_RGB;
+  format.header = TopDownBitmapHeader(width, cell_, 1);
   format.header.biClrUsed = 2;
   const auto quad = [](COLORREF c) { return RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0}; };
   format.colours[0] = quad(paper);

@@ -5,6 +5,19 @@
 
 namespace win {
 
+// The header of a device-independent bitmap stored top row first, with
+// `bits` bits a pixel and no compression.
+inline BITMAPINFOHEADER TopDownBitmapHeader(int width, int height, WORD bits) {
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = width;
+  header.biHeight = -height;
+  header.biPlanes = 1;
+  header.biBitCount = bits;
+  header.biCompression = BI_RGB;
+  return header;
+}
+
 // Places and sizes are designed for a screen of 96 pixels per inch and
 // scaled by the screen's own resolution.
 int ScreenDpi();

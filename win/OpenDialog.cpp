@@ -16,27 +16,31 @@ BOOL WINAPI PlatformOpenFileDialog(OPENFILENAMEW* settings) {
 
 OpenFileFunction ShowOpenFileDialog = PlatformOpenFileDialog;
 
-bool OpenDialog::Execute(HWND owner) {
+bool RunFileDialog(FileDialogFunction show, HWND owner, const std::string& filter, const std::string& defaultExt,
+                   DWORD options, std::string& fileName) {
   // Room for long paths; the dialog fails rather than cut a longer one.
   std::vector<wchar_t> file(32768, L'\0');
-  const std::wstring start = WidePath(FileName);
-  start.copy(file.data(), file.size() - 1);
+  WidePath(fileName).copy(file.data(), file.size() - 1);
   // The filter's zeros convert as they are; the wide string adds the
   // second zero after its last text.
-  const std::wstring filter = WidePath(Filter);
-  const std::wstring defaultExt = WidePath(DefaultExt);
+  const std::wstring wideFilter = WidePath(filter);
+  const std::wstring wideExt = WidePath(defaultExt);
   OPENFILENAMEW settings{};
   settings.lStructSize = sizeof settings;
   settings.hwndOwner = owner;
-  settings.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
+  settings.lpstrFilter = wideFilter.empty() ? nullptr : wideFilter.c_str();
   settings.nFilterIndex = 1;
   settings.lpstrFile = file.data();
   settings.nMaxFile = static_cast<DWORD>(file.size());
-  settings.lpstrDefExt = defaultExt.empty() ? nullptr : defaultExt.c_str();
-  settings.Flags = Options;
-  if (!ShowOpenFileDialog(&settings)) return false;
-  FileName = NarrowPath(file.data());
+  settings.lpstrDefExt = wideExt.empty() ? nullptr : wideExt.c_str();
+  settings.Flags = options;
+  if (!show(&settings)) return false;
+  fileName = NarrowPath(file.data());
   return true;
+}
+
+bool OpenDialog::Execute(HWND owner) {
+  return RunFileDialog(ShowOpenFileDialog, owner, Filter, DefaultExt, Options, FileName);
 }
 
 }  // namespace win

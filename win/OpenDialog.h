@@ -10,7 +10,14 @@
 
 namespace win {
 
-using OpenFileFunction = BOOL(WINAPI*)(OPENFILENAMEW* settings);
+using FileDialogFunction = BOOL(WINAPI*)(OPENFILENAMEW* settings);
+using OpenFileFunction = FileDialogFunction;
+
+// Shows a file dialog (GetOpenFileNameW's or GetSaveFileNameW's form)
+// modally over the owner, starting at fileName (UTF-8, may be empty); true
+// with the chosen full path in fileName. An empty defaultExt adds none.
+bool RunFileDialog(FileDialogFunction show, HWND owner, const std::string& filter, const std::string& defaultExt,
+                   DWORD options, std::string& fileName);
 
 // GetOpenFileNameW unless a test has put its own function here.
 extern OpenFileFunction ShowOpenFileDialog;

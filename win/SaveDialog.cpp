@@ -34,20 +34,7 @@ struct FileHandle {
 SaveFileFunction ShowSaveFileDialog = PlatformSaveFileDialog;
 
 bool SaveDialog::Execute(HWND owner) {
-  std::vector<wchar_t> file(32768, L'\0');
-  WidePath(FileName).copy(file.data(), file.size() - 1);
-  const std::wstring filter = WidePath(Filter);
-  OPENFILENAMEW settings{};
-  settings.lStructSize = sizeof settings;
-  settings.hwndOwner = owner;
-  settings.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
-  settings.nFilterIndex = 1;
-  settings.lpstrFile = file.data();
-  settings.nMaxFile = static_cast<DWORD>(file.size());
-  settings.Flags = Options;
-  if (!ShowSaveFileDialog(&settings)) return false;
-  FileName = NarrowPath(file.data());
-  return true;
+  return RunFileDialog(ShowSaveFileDialog, owner, Filter, "", Options, FileName);
 }
 
 void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {

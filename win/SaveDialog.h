@@ -6,13 +6,15 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include "win/OpenDialog.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace win {
 
-using SaveFileFunction = BOOL(WINAPI*)(OPENFILENAMEW* settings);
+using SaveFileFunction = FileDialogFunction;
 
 // GetSaveFileNameW unless a test has put its own function here.
 extern SaveFileFunction ShowSaveFileDialog;

@@ -761,11 +761,8 @@ def measure_steps(bench, steps, count):
             p = bench.launch(exe, args, "STEP %05d" % (done + 1), steps)
             time.sleep(0.5)
             if area is None:
-                # The list's place on the screen; the yardstick's window is laid out the same.
-                # The list fills the top of the client area: 273 x 257 pixels at 96 dpi.
-                main = bench.probe()["main"]
-                x0, y0 = main["origin"]
-                area = (x0, y0, main["list"]["outer_width"], 257)
+                # The yardstick's window is laid out as the viewer's.
+                area = list_area(bench)
             p.focus()
             res = bench.run([bench.a.xwatch, "steps", p.xid, "--count", size, "--area", *area], timeout=3600)
             times = [float(line.split()[3]) for line in res.splitlines() if line.startswith("step ")]
@@ -778,6 +775,14 @@ def measure_steps(bench, steps, count):
         log("  block %d: viewer %s ms; yardstick %s ms" %
             (b + 1, spread(out["viewer"][-size:]), spread(out["yardstick"][-size:])))
     return out
+
+
+def list_area(bench):
+    """The viewer's list on the screen: it fills the top of the client area,
+    273 x 257 pixels at 96 dpi."""
+    main = bench.probe()["main"]
+    x0, y0 = main["origin"]
+    return (x0, y0, main["list"]["outer_width"], 257)
 
 
 def measure_views(bench, steps, count):
@@ -802,9 +807,7 @@ def measure_views(bench, steps, count):
             p = bench.launch(bench.a.viewer, [winpath(steps / first)], "STEP %05d" % (done + 1), steps)
             time.sleep(0.5)
             if area is None:
-                main = bench.probe()["main"]
-                x0, y0 = main["origin"]
-                area = (x0, y0, main["list"]["outer_width"], 257)
+                area = list_area(bench)
             p.focus()
             if before:
                 bench.xdo("key", before)
