@@ -87,6 +87,10 @@ class Archive {
   // Every member in the archive's order (a zip's central directory; a
   // gzip has one). Sort them for showing.
   const std::vector<Member>& Members() const { return members_; }
+  // Whether a member's stated size is its size (a zip's, checked when it
+  // is read whole), not only a hint (a gzip's trailer, modulo 2^32, of its
+  // last part alone).
+  bool StatesExactSizes() const { return exactSizes_; }
 
   // The member's first bytes, up to maxBytes and never more than
   // MaxImageBytes, into `out`; true when the member goes on past them.

@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "archive/Cp437.h"
@@ -51,9 +50,11 @@ std::string MethodName(std::uint16_t method) {
   return "method " + std::to_string(method) + (name ? std::string(" (") + name + ")" : "");
 }
 
+// Eight hex digits, by hand: snprintf would bring the C runtime's whole
+// printf (some 27 KB) into the viewer.
 std::string Hex32(std::uint32_t value) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(value));
+  std::string text(8, '0');
+  for (int i = 7; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = "0123456789ABCDEF"[value & 15];
   return text;
 }
 

@@ -1,12 +1,19 @@
 #include "browse/Browse.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
 
+#include "archive/Archive.h"
+#include "archive/MemberSource.h"
 #include "browse/StartListing.h"
+#include "image/Formats.h"
+#include "image/ImageFile.h"
 #include "image/ShowImage.h"
+#include "rtl/Ascii.h"
 #include "rtl/Errors.h"
 #include "rtl/Folder.h"
 
@@ -60,6 +67,136 @@ void LookUpCurrentName(BrowsePlatform& platform) {
   CurrentIndex = position < 0 ? NotListed : static_cast<ImageIndex>(position);
 }
 
+// The archive whose image member is shown. It is kept while its members
+// are stepped through, so that its directory is read once however many
+// members it has; showing any other name lets it go.
+struct ShownArchive {
+  std::string path;  // as it was opened: a name of the folder, or a full path
+  std::shared_ptr<archive::Archive> archive;
+  PathSource* file = nullptr;       // the archive's, which `archive` keeps
+  std::vector<std::size_t> images;  // its image members (their places in Members()), in name order
+  std::size_t at = 0;               // the one shown
+};
+std::optional<ShownArchive> shownArchive;
+
+// The platform's surface, told the image as the member of an archive that
+// it is, with the member's label.
+class MemberSurface final : public ViewerSurface {
+ public:
+  MemberSurface(ViewerSurface& to, const std::string& archivePath, const std::string& member,
+                std::shared_ptr<ImageSource> bytes, std::string label)
+      : to_(to), archivePath_(archivePath), member_(member), bytes_(std::move(bytes)), label_(std::move(label)) {}
+  void ClearLines() override { to_.ClearLines(); }
+  void AppendLine(const std::string& line) override { to_.AppendLine(line); }
+  void SetCaption(const std::string& text) override { to_.SetCaption(text); }
+  void SetLabel(const std::string&) override { to_.SetLabel(label_); }
+  void ShowingImage(const std::string&) override { to_.ShowingMember(archivePath_, member_, bytes_); }
+  void ShowDisk(const Disk& disk) override { to_.ShowDisk(disk); }
+
+ private:
+  ViewerSurface& to_;
+  const std::string& archivePath_;
+  const std::string& member_;
+  std::shared_ptr<ImageSource> bytes_;
+  std::string label_;
+};
+
+// A zip's members are stepped through where their names are images'; a
+// gzip (.gz, .d6z, .d7z, .d8z) holds one image, whatever name it gives it.
+bool IsZipName(std::string_view name) {
+  if (name.size() < 4) return false;
+  const std::string tail = AsciiLowered(std::string(name.substr(name.size() - 4)));
+  return tail == ".zip";
+}
+
+// Shows the member of the shown archive that its position names. Its
+// faults, and those of the image it holds, name the archive and the member.
+// The archive's file is open while a command reads it, closed after.
+class HeldFile {
+ public:
+  explicit HeldFile(PathSource& file) : file_(file) { file_.Hold(); }
+  ~HeldFile() { file_.Release(); }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+ private:
+  PathSource& file_;
+};
+
+void ShowMember(BrowsePlatform& platform) {
+  const ShownArchive& shown = *shownArchive;
+  const archive::Member& member = shown.archive->Members()[shown.images[shown.at]];
+  try {
+    const HeldFile held(*shown.file);
+    const auto bytes = std::make_shared<archive::MemberSource>(shown.archive, member);
+    ImageFile image(*bytes, member.name);
+    MemberSurface surface(platform.Surface(), shown.path, member.name, bytes,
+                          MakeMemberDisplayName(shown.archive->Name(), member.name, image.LabelExtension()));
+    ShowImage(surface, image, shown.path, shown.path);
+  } catch (const archive::ArchiveError& e) {
+    throw EInOutError(ioInvalidImage, e.what());
+  } catch (const archive::MemberReadError&) {
+    throw;
+  } catch (const EInOutError& e) {
+    throw EInOutError(e.ErrorCode, archive::ArchiveError(shown.archive->Name(), member.name, e.what()).what());
+  }
+}
+
+// Opens the archive at `path` and shows its first image member, or its last
+// one when `last` is set (stepping back into it).
+void ShowArchive(BrowsePlatform& platform, const std::string& path, bool last) {
+  ShownArchive shown;
+  shown.path = path;
+  // The archive read through its path: open while a command reads it, and
+  // between the commands no file is held open.
+  struct Opened {
+    explicit Opened(const std::string& path) : file(path) {}
+    PathSource file;
+    std::unique_ptr<archive::Archive> archive;
+  };
+  auto opened = std::make_shared<Opened>(path);
+  const HeldFile held(opened->file);  // through the first member's reads
+  try {
+    opened->archive = archive::OpenArchive(opened->file, archive::LastPathName(path));
+  } catch (const archive::ArchiveError& e) {
+    throw EInOutError(ioInvalidImage, e.what());
+  }
+  shown.archive = std::shared_ptr<archive::Archive>(opened, opened->archive.get());
+  shown.file = &opened->file;
+  const std::vector<archive::Member>& members = shown.archive->Members();
+  const bool one = !IsZipName(path);
+  struct Keyed {
+    std::string key;
+    std::size_t index;
+  };
+  std::vector<Keyed> keyed;
+  for (const archive::Member& m : members)
+    if (!m.folder && (one || IsImageName(m.name))) keyed.push_back({platform.Listing().SortKey(m.name), m.index});
+  // Members of equal keys (names that differ in letter case) in the
+  // archive's order.
+  std::sort(keyed.begin(), keyed.end(),
+            [](const Keyed& a, const Keyed& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; });
+  for (const Keyed& k : keyed) shown.images.push_back(k.index);
+  if (shown.images.empty())
+    throw EInOutError(ioInvalidImage, archive::ArchiveError(shown.archive->Name(), "", "holds no disk image").what());
+  shown.at = last ? shown.images.size() - 1 : 0;
+  shownArchive = std::move(shown);
+  ShowMember(platform);
+}
+
+// Shows a name of the list (or one opened by its path): an image, or an
+// archive's first image member (its last when `last` is set). The archive
+// shown before is closed, whatever comes of it.
+void ShowListed(BrowsePlatform& platform, const std::string& path, bool last = false,
+                const std::string& labelFrom = {}) {
+  shownArchive.reset();
+  if (!path.empty() && archive::IsArchiveName(path)) {
+    ShowArchive(platform, path, last);
+    return;
+  }
+  ShowImage(platform.Surface(), path, labelFrom.empty() ? path : labelFrom);
+}
+
 }  // namespace
 
 void FillImageNames(ListingPlatform& listing, const std::string& pattern) {
@@ -71,6 +208,7 @@ void FormShow(BrowsePlatform& platform, const std::vector<std::string>& params) 
   ImageNames = std::make_unique<ImageNameList>();
   CurrentIndex = 0;
   betweenNames = false;
+  shownArchive.reset();
 
   // The start folder's list is seen only where nothing replaces it: when no
   // image is given (Open starts from it), or when the way into the image's
@@ -99,7 +237,7 @@ void FormShow(BrowsePlatform& platform, const std::vector<std::string>& params) 
   }
   startListing.job = std::make_unique<StartListing>(platform.Listing(), std::move(folder), image.name);
   if (!startListing.job->Start()) FinishStartListing();  // listed already
-  ShowImage(platform.Surface(), image.path, image.label);
+  ShowListed(platform, image.path, false, image.label);
 }
 
 void FinishStartListing() {
@@ -112,6 +250,8 @@ void FinishStartListing() {
 
 void EndStartListing() { startListing.job.reset(); }
 
+void CloseShownArchive() { shownArchive.reset(); }
+
 namespace {
 // What the Open command does with the chosen file's full path.
 void OpenChosenImage(BrowsePlatform& platform, const std::string& chosen) {
@@ -123,7 +263,7 @@ void OpenChosenImage(BrowsePlatform& platform, const std::string& chosen) {
   RefillImageNames(platform, ListedPattern);
   CurrentName = last == std::string::npos ? chosen : chosen.substr(last + 1);
   LookUpCurrentName(platform);
-  ShowImage(platform.Surface(), CurrentName);
+  ShowListed(platform, CurrentName);
 }
 }  // namespace
 
@@ -140,10 +280,16 @@ void BitBtn1Click(BrowsePlatform& platform) {
   if (betweenNames) {  // the image on screen went away: on to the name after its place
     if (CurrentIndex < Names().Count()) {
       betweenNames = false;
-      ShowImage(platform.Surface(), Names().Name(CurrentIndex));
+      ShowListed(platform, Names().Name(CurrentIndex));
     } else {
       platform.ShowNotice(LastImageNotice);
     }
+    return;
+  }
+  // Within an archive: on to its next image member.
+  if (shownArchive && shownArchive->at + 1 < shownArchive->images.size()) {
+    ++shownArchive->at;
+    ShowMember(platform);
     return;
   }
   // Compared as signed values wide enough for every count and for NotListed,
@@ -151,7 +297,7 @@ void BitBtn1Click(BrowsePlatform& platform) {
   const auto last = static_cast<std::int64_t>(Names().Count()) - 1;
   if (last > static_cast<std::int64_t>(CurrentIndex)) {
     ++CurrentIndex;
-    ShowImage(platform.Surface(), Names().Name(CurrentIndex));
+    ShowListed(platform, Names().Name(CurrentIndex));
   } else {
     platform.ShowNotice(LastImageNotice);
   }
@@ -164,10 +310,16 @@ void BitBtn3Click(BrowsePlatform& platform) {
     if (CurrentIndex > 0) {
       betweenNames = false;
       --CurrentIndex;
-      ShowImage(platform.Surface(), Names().Name(CurrentIndex));
+      ShowListed(platform, Names().Name(CurrentIndex), true);
     } else {
       platform.ShowNotice(FirstImageNotice);
     }
+    return;
+  }
+  // Within an archive: back to its image member before.
+  if (shownArchive && shownArchive->at > 0) {
+    --shownArchive->at;
+    ShowMember(platform);
     return;
   }
   if (CurrentIndex >= count) {
@@ -178,10 +330,10 @@ void BitBtn3Click(BrowsePlatform& platform) {
       return;
     }
     CurrentIndex = static_cast<ImageIndex>(count - 1);
-    ShowImage(platform.Surface(), Names().Name(CurrentIndex));
+    ShowListed(platform, Names().Name(CurrentIndex), true);
   } else if (CurrentIndex > 0) {
     --CurrentIndex;
-    ShowImage(platform.Surface(), Names().Name(CurrentIndex));
+    ShowListed(platform, Names().Name(CurrentIndex), true);
   } else {
     platform.ShowNotice(FirstImageNotice);
   }
@@ -214,7 +366,7 @@ void OpenDroppedFile(BrowsePlatform& platform, const std::string& path) {
   CurrentName = Names().Name(first);
   CurrentIndex = static_cast<ImageIndex>(first);
   betweenNames = false;
-  ShowImage(platform.Surface(), CurrentName);
+  ShowListed(platform, CurrentName);
 }
 
 void RefreshImageNames(BrowsePlatform& platform) {
@@ -234,6 +386,7 @@ void RefreshImageNames(BrowsePlatform& platform) {
   betweenNames = position < 0 && listed;
   if (betweenNames) {
     goneName = shown;
+    shownArchive.reset();  // Next and Back go on from where it stood
     CurrentIndex = static_cast<ImageIndex>(Names().Place(shown, KeyOf(platform.Listing())));
   } else {
     CurrentIndex = position < 0 ? NotListed : static_cast<ImageIndex>(position);

@@ -39,9 +39,25 @@ void FinishStartListing();
 // Stops that listing, if any, at its next batch and waits for it; nothing is
 // put in place. A platform that may have started it calls this before it goes.
 void EndStartListing();
+// Closes the archive whose member is shown, if any (see below). A platform
+// that may have shown one calls this before it goes, so that no file stays
+// open once its window has gone.
+void CloseShownArchive();
 void BitBtn2Click(BrowsePlatform& platform);  // Open
 void BitBtn1Click(BrowsePlatform& platform);  // Next
 void BitBtn3Click(BrowsePlatform& platform);  // Back
+// An archive (archive/Archive.h) takes its place in the list by its name,
+// as an image does: Open, a drop, the command line and a step onto it show
+// its first image member, a step back onto it its last, and Next and Back
+// step through its image members in their name order (a zip's members
+// whose names are images', a gzip's one) before they go on to the
+// folder's other names. The archive is kept while its members are shown,
+// its directory read once, its file opened for each read (PathSource), so
+// that no file is held open between commands. A member is read into memory as far
+// as its listing needs (archive::MemberSource), and the surface is told it
+// (ViewerSurface::ShowingMember). Its faults, and its image's, raise
+// EInOutError naming the archive and the member; the position stays on
+// it, so that Next goes on past it.
 
 // A file dropped on the window opens as if it had been chosen in the
 // open-file dialog (path is its full path). A dropped folder opens its first
@@ -65,5 +81,5 @@ inline constexpr const char* LastImageNotice = "This is last .d64 file! ";
 inline constexpr const char* FirstImageNotice = "This is first .d64 file!";
 // It names every kind that opens (see FormatOfName in image/Formats.h).
 inline constexpr const char* NotAnImageNotice =
-    "Only a disk image (.d64, .d71, .d81, .d80, .d82, .g64), a tape (.t64), a C64 file (.prg, .p00) "
-    "or a folder can be opened here.";
+    "Only a disk image (.d64, .d71, .d81, .d80, .d82, .g64), a tape (.t64), a C64 file (.prg, .p00), "
+    "an archive of them (.zip, .gz, .d6z, .d7z, .d8z) or a folder can be opened here.";

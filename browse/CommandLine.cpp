@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "archive/Archive.h"
 #include "browse/BrowsePlatform.h"
 #include "image/Formats.h"
 
@@ -24,18 +25,21 @@ std::string JoinPath(const std::string& folder, const std::string& rest) {
   return folder.back() == '\\' || folder.back() == '/' ? folder + rest : folder + '\\' + rest;
 }
 
-// Every image extension is a dot and three characters (".d64", ".prg",
-// ".p00").
-constexpr std::size_t ExtensionSize = 4;
-
-// Where the last image extension in the text starts (its dot), in any
-// letter case; npos when it holds none. The extension need not end the
-// text: "x.d64 extra" holds one.
-std::size_t LastImageExtension(std::string_view text) {
+// Where the last extension of an image or an archive in the text starts
+// (its dot), in any letter case, and its length, the dot's included
+// (".d64", ".prg", ".p00", ".zip", ".d6z" four, ".gz" three); npos when it
+// holds none. The extension need not end the text: "x.d64 extra" holds one.
+std::size_t LastImageExtension(std::string_view text, std::size_t& size) {
   for (std::size_t end = text.size(); end > 0;) {
     const std::size_t dot = text.rfind('.', end - 1);
     if (dot == std::string_view::npos) break;
-    if (IsImageName(text.substr(dot, ExtensionSize))) return dot;
+    for (const std::size_t n : {std::size_t{4}, std::size_t{3}}) {
+      const std::string_view extension = text.substr(dot, n);
+      if (extension.size() == n && (IsImageName(extension) || archive::IsArchiveName(extension))) {
+        size = n;
+        return dot;
+      }
+    }
     end = dot;
   }
   return std::string_view::npos;
@@ -104,7 +108,8 @@ CommandLineImage EnterImageFolder(BrowsePlatform& platform, const std::vector<st
 
   // The extension is the one that ends the path: a folder's name may hold
   // ".d64" too.
-  const std::size_t dot = LastImageExtension(commandPath);
+  std::size_t extensionSize = 0;
+  const std::size_t dot = LastImageExtension(commandPath, extensionSize);
   const std::size_t slash =
       (dot == std::string::npos || dot == 0) ? std::string::npos : commandPath.rfind('\\', dot - 1);
 
@@ -115,10 +120,10 @@ CommandLineImage EnterImageFolder(BrowsePlatform& platform, const std::vector<st
     // n is the distance from the backslash to the extension's dot. The cuts
     // count from the end of the text: they take the folder and the name right
     // when the path is all the command line holds and ends in the extension
-    // (of ExtensionSize characters, the dot's included).
+    // (of extensionSize characters, the dot's included).
     const std::size_t n = dot - slash;
-    folder = commandPath.substr(0, length - (n + ExtensionSize + 1));
-    name = commandPath.substr(length - (n + ExtensionSize), n + ExtensionSize - 1);
+    folder = commandPath.substr(0, length - (n + extensionSize + 1));
+    name = commandPath.substr(length - (n + extensionSize), n + extensionSize - 1);
   } else {
     // An image that is there (its name may go on after the extension, as in
     // "a.d64."), or a path without an extension after a backslash: the path

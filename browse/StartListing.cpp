@@ -6,9 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "archive/Archive.h"
 #include "image/Formats.h"
 
-bool IsListedName(std::string_view name) { return IsImageName(name); }
+bool IsListedName(std::string_view name) { return IsImageName(name) || archive::IsArchiveName(name); }
 
 namespace {
 // The keys of a folder's names, made batch by batch as the folder is listed.

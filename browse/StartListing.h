@@ -24,7 +24,8 @@ struct ListingStopped {};
 inline constexpr const char* ListedPattern = "*";
 
 // Whether a name of a folder's listing is one that Next and Back step
-// onto: an image of any format the viewer shows (IsImageName).
+// onto: an image of any format the viewer shows (IsImageName), or an
+// archive of them (archive::IsArchiveName), whose images they step through.
 bool IsListedName(std::string_view name);
 
 // The names of the folder (the current directory when empty) that match the

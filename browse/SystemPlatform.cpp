@@ -15,7 +15,10 @@ void SystemListing::AppendSortKey(const std::string& name, std::string& keys) { 
 
 std::function<void()> SystemListing::RunBeside(const std::function<void()>& work) { return RunOnThread(work); }
 
-SystemPlatform::~SystemPlatform() { EndStartListing(); }
+SystemPlatform::~SystemPlatform() {
+  EndStartListing();
+  CloseShownArchive();
+}
 
 void SystemPlatform::ChangeDirectory(const std::string& dir) { ::ChangeDirectory(dir); }
 

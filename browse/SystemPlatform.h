@@ -24,7 +24,8 @@ class SystemPlatform : public BrowsePlatform {
   SystemPlatform() = default;
   SystemPlatform(const SystemPlatform&) = delete;
   SystemPlatform& operator=(const SystemPlatform&) = delete;
-  // Ends the listing that start-up may have left running through this platform.
+  // Ends the listing that start-up may have left running through this
+  // platform, and closes the archive it may have shown a member of.
   ~SystemPlatform() override;
 
   ListingPlatform& Listing() override { return listing_; }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
+#include "image/Formats.h"
 #include "rtl/Unicode.h"
 
 void PadLeft(std::string& text, std::uint8_t width) {
@@ -56,6 +58,15 @@ std::string CaptionText(std::string_view diskName, std::string_view diskId) {
   return caption;
 }
 
+namespace {
+// Centred by leading spaces, counted in characters (the text is UTF-8).
+std::string Centred(std::string name) {
+  const long n = 15 - static_cast<long>(Utf8Length(name) / 2);
+  if (n > 0) name.insert(0, static_cast<std::size_t>(n), ' ');
+  return name;
+}
+}  // namespace
+
 std::string MakeDisplayName(std::string_view path, std::string_view extension) {
   // The path is UTF-8: the extension's three characters and the centring
   // are counted in characters, not bytes.
@@ -63,7 +74,20 @@ std::string MakeDisplayName(std::string_view path, std::string_view extension) {
   auto dot = name.find_last_of('.');
   if (dot != std::string::npos) name.erase(dot, Utf8Advance(name, dot + 1, 3) - dot);
   name += extension;
-  const long n = 15 - static_cast<long>(Utf8Length(name) / 2);
-  if (n > 0) name.insert(0, static_cast<std::size_t>(n), ' ');
-  return name;
+  return Centred(std::move(name));
+}
+
+std::string MakeMemberDisplayName(std::string_view archiveName, std::string_view member, std::string_view extension) {
+  std::string name(archiveName);
+  name += ": ";
+  const std::size_t start = name.size();
+  name += member;
+  if (!FormatExtension(member).empty()) {
+    // The extension is the last four characters before any trailing dots
+    // and spaces (FormatOfName's reading), which stay.
+    std::size_t end = name.size();
+    while (end > start && (name[end - 1] == '.' || name[end - 1] == ' ')) --end;
+    name.replace(end - 4, 4, extension);
+  }
+  return Centred(std::move(name));
 }

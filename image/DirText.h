@@ -28,3 +28,8 @@ std::string CaptionText(std::string_view diskName, std::string_view diskId);
 // The file name of a path (UTF-8) with `extension` (the format's own, in
 // small letters) in place of its own, centred by leading spaces.
 std::string MakeDisplayName(std::string_view path, std::string_view extension = ".d64");
+// The label of a member of an archive: the archive's file name, ": " and
+// the member's name as the archive gives it (folders and all), whose
+// extension, where it is an image's (FormatExtension), becomes `extension`;
+// centred as MakeDisplayName centres. "pack.zip: GAME.d64".
+std::string MakeMemberDisplayName(std::string_view archiveName, std::string_view member, std::string_view extension);

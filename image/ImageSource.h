@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "rtl/Errors.h"
 #include "rtl/FileIO.h"
@@ -72,4 +74,29 @@ class MemorySource final : public ImageSource {
 
  private:
   std::span<const std::uint8_t> bytes_;
+};
+
+// An image file read by its path, opened for each read and closed after it
+// (as InFile opens it: failures raise EInOutError), so that no handle stays
+// open between reads: an archive whose members are shown one by one, which
+// the user may move or delete meanwhile, is held by nothing. Between Hold
+// and Release (one command's reads) the file stays open for all of them;
+// a new source is held, and its size is the file's then.
+class PathSource final : public ImageSource {
+ public:
+  explicit PathSource(std::string path) : path_(std::move(path)), held_(std::in_place, path_), size_(held_->Size()) {}
+  std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t n) override {
+    if (held_) return held_->ReadAt(offset, buffer, n);
+    return InFile(path_).ReadAt(offset, buffer, n);
+  }
+  std::uint64_t Size() override { return size_; }
+  void Hold() {
+    if (!held_) held_.emplace(path_);
+  }
+  void Release() { held_.reset(); }
+
+ private:
+  std::string path_;
+  std::optional<InFile> held_;
+  std::uint64_t size_;
 };

@@ -1,9 +1,11 @@
 // The operations through which the viewer logic changes the main window.
 #pragma once
 
+#include <memory>
 #include <string>
 
 struct Disk;
+class ImageSource;
 
 class ViewerSurface {
  public:
@@ -16,6 +18,14 @@ class ViewerSurface {
   // before the list is cleared for them. A surface that goes back to the
   // image later (to read a file of it) keeps it; others ignore it.
   virtual void ShowingImage(const std::string& /*path*/) {}
+  // The same for an image that is a member of the archive at archivePath,
+  // told in its place: the member's name, and its bytes, which stay
+  // readable while a surface holds them. By default the archive's path is
+  // told as the image's.
+  virtual void ShowingMember(const std::string& archivePath, const std::string& /*member*/,
+                             const std::shared_ptr<ImageSource>& /*bytes*/) {
+    ShowingImage(archivePath);
+  }
 
   // The disk behind the lines, for a surface that shows more than the lines
   // (the C64 view). ShowImage calls it once per image,

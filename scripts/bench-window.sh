@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures the real Windows program under Wine, on a private Xvfb display:
-#   scripts/bench-window.sh [--rounds N] [--images N] [--names N] [--steps N] [--hold S] [--viewer EXE] [--compare EXE]
-#                           [--parts startup,folder,memory,hold,steps,views,fileview] [--fileview N] [--smoke]
+#   scripts/bench-window.sh [--rounds N] [--images N] [--names N] [--steps N] [--hold S] [--formats N]
+#                           [--viewer EXE] [--compare EXE]
+#                           [--parts startup,folder,memory,hold,steps,views,fileview,formats] [--fileview N] [--smoke]
 # 1. start-up until the window is painted (the last X DAMAGE inside it before
 #    300 ms of quiet, from just before the process starts), showing a
 #    144-entry image, against a minimal Win32 window program started the same
@@ -28,6 +29,9 @@
 #    the screen, against the file view yardstick (a bare Win32 program whose
 #    F3 reads the same file and shows the same strings in an owner-drawn
 #    list box of a hidden, owned top-level window) and a Next step, in turn.
+# 7. the formats: --formats Next presses (default 1 500) onto D81 images and
+#    onto zips of D64 images, against the same presses onto the same D64
+#    images unzipped, in blocks that take turns.
 # Builds build/wbench-win (Release, as scripts/run.sh) with the Windows
 # helpers in bench/win, and the native X watcher in build/wbench-native, all
 # with CMake; --viewer measures another build of the program instead, and

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Writes a folder of real D64 images to look at and to test with:
+# Writes a folder of real disk images to look at and to test with:
 #   scripts/make-samples.sh DIR
 # The images are made with cc1541 and differ in file name (a space, upper-case
 # extensions), disk name and ID, and directory: empty, a few files, and one with
 # more lines than the list shows at once. Every file type and locked files occur.
+# Beside the D64 images: a D71, a D81 and a G64 (cc1541 writes them too), and
+# a zip of two images and a gzipped one (Debian's zip and gzip).
 # Running it again gives the same bytes; nothing outside DIR is touched.
 set -euo pipefail
 
@@ -11,7 +13,9 @@ if [ $# -ne 1 ] || [ -z "$1" ]; then
   echo "usage: $0 DIR" >&2
   exit 2
 fi
-command -v cc1541 >/dev/null || { echo "$0: cc1541 is missing (run scripts/setup.sh)" >&2; exit 1; }
+for tool in cc1541 zip gzip; do
+  command -v "$tool" >/dev/null || { echo "$0: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
+done
 
 dir=$1
 mkdir -p "$dir"
@@ -29,13 +33,37 @@ payload() {  # payload NAME BYTES
 
 # image FILENAME DISKNAME ID [cc1541 file options...]
 # cc1541 adds to an existing image, so each image is built afresh and moved in.
+# It writes the format the extension says in small letters (.d64, .d71, .d81);
+# FILENAME ending in .g64 gets the G64 that cc1541 writes of a D64 (-g).
 image() {
   local name=$1 disk=$2 id=$3
   shift 3
-  local tmp="$scratch/new.d64"
-  rm -f "$tmp"
-  cc1541 -q -n "$disk" -i "$id" "$@" "$tmp" >/dev/null
+  local ext
+  ext=$(printf '%s' "${name##*.}" | tr 'A-Z' 'a-z')
+  local tmp="$scratch/new.$ext"
+  rm -f "$tmp" "$scratch/new.d64"
+  if [ "$ext" = g64 ]; then
+    cc1541 -q -n "$disk" -i "$id" "$@" -g "$tmp" "$scratch/new.d64" >/dev/null
+  else
+    cc1541 -q -n "$disk" -i "$id" "$@" "$tmp" >/dev/null
+  fi
   mv -f "$tmp" "$dir/$name"
+}
+
+# archive FILENAME IMAGE...: the images of DIR, zipped (.zip) or gzipped (one
+# image, any other name); the files' times are fixed first, as zip and gzip
+# store them.
+archive() {
+  local name=$1
+  shift
+  rm -rf "$scratch/pack" && mkdir "$scratch/pack"
+  for image in "$@"; do cp "$dir/$image" "$scratch/pack/"; done
+  touch -d @1000000000 "$scratch/pack"/*
+  rm -f "$dir/$name"
+  case $name in
+    *.zip) (cd "$scratch/pack" && zip -q -X -9 "../out.zip" -- "$@") && mv -f "$scratch/out.zip" "$dir/$name" ;;
+    *) gzip -9 -c -- "$scratch/pack/$1" >"$dir/$name" ;;
+  esac
 }
 
 # A BASIC program at $0801, tokenized as the C64 stores it: the first
@@ -94,6 +122,7 @@ printf 'SEKTORSKOP SAMPLE TEXT\rTHE C64 ENDS EACH LINE WITH RETURN.\r\rPRESS H F
 small=$(payload small 300)
 mid=$(payload mid 3000)
 big=$(payload big 20000)
+huge=$(payload huge 180000)  # more than one side of a 1571's disk holds
 
 # Lower-case ASCII turns into plain upper-case PETSCII letters on the disk.
 image "Alpha Disk.d64" "alpha disk" "ad 2a" \
@@ -150,4 +179,26 @@ image "Tools.d64" "Tools Disk" "tl 2a" \
   -f "fast format" -w "$small" \
   -f "readme" -T SEQ -w "$small"
 
-echo "samples: $(cd "$dir" && ls -1 -- *.d64 *.D64 2>/dev/null | wc -l) images in $dir"
+# The other drives' disks: a 1571's, a 1581's, a G64 of a 1541's disk.
+image "Side By Side.d71" "side by side" "71 2a" \
+  -f "c128 menu" -w "$hello" \
+  -f "manual" -T SEQ -w "$readme" \
+  -f "both sides" -w "$huge" \
+  -f "data" -T USR -w "$mid"
+
+image "Boxed Game.d81" "boxed game" "81 3d" \
+  -f "loader" -w "$hello" \
+  -f "game part 1" -w "$big" \
+  -f "game part 2" -w "$big" \
+  -f "docs" -T SEQ -w "$readme" \
+  -f "highscores" -T REL -w "$small"
+
+image "copy.g64" "bit copy" "gc 2a" \
+  -f "protected" -w "$mid" \
+  -f "loader" -w "$hello"
+
+# Two of the images in a zip, and one gzipped.
+archive "collection.zip" "demos.d64" "Tools.d64"
+archive "games.d64.gz" "games.d64"
+
+echo "samples: $(cd "$dir" && ls -1 | wc -l) images and archives in $dir"

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -17,12 +18,16 @@
 #include <stdexcept>
 #include <thread>
 
+#include "archive/MemberSource.h"
 #include "browse/Browse.h"
+#include "image/DiskFile.h"
+#include "image/ImageFile.h"
 #include "image/ShowImage.h"
 #include "rtl/Errors.h"
 #include "rtl/Folder.h"
 #include "tests/ImageBuilder.h"
 #include "tests/RecordingSurface.h"
+#include "tests/WindowArchives.h"
 
 namespace {
 
@@ -502,7 +507,7 @@ TEST_F(BrowseTest, NextAndBackStepThroughEveryFormatInTheOneNameOrder) {
   const std::string refused = "not a D81 image: 1 000 bytes, expected 819 200 or 822 400";
   RealFolder("mixed", {{"a.d64", "A"}, {"B.D71", "B"}, {"c.d81", "C"}, {"d.g64", "D"}, {"e.T64", "E TAPE"},
                        {"f.prg", ""}, {"g.p00", "G"}, {"h.D80", "H"}, {"i.d82", "I"}, {"notes.txt", "TXT"},
-                       {"j.d64.bak", "BAK"}, {"k.zip", "ZIP"}});
+                       {"j.d64.bak", "BAK"}});
   WriteBytes(dir / "mixed" / "bad.d81", std::vector<std::uint8_t>(1000, 0));
   fs::create_directories(dir / "mixed" / "folder");
   fake.chosen = Rooted("%\\mixed\\a.d64");
@@ -1243,6 +1248,186 @@ TEST_F(BrowseTest, DroppedItems) {
     } else {
       EXPECT_EQ(fake.notices, V{row.next});
     }
+  }
+}
+
+// An archive takes its place in the folder by its name: Next steps through
+// its image members in their name order (a zip's members that are images,
+// a gzip's one), then on to the folder's next name; Back steps into an
+// archive from the name after it at its last member. Each member's label
+// names the archive and the member, its extension the format's own. A
+// broken archive, a member that cannot be read and a member whose image is
+// refused each fail with an error that names the archive (and the member),
+// and the next step goes on past it.
+TEST_F(BrowseTest, NextAndBackStepThroughTheImagesOfArchivesInTheirPlace) {
+  SK_NEEDS_WINDOW_ARCHIVES();
+  CopyWindowArchives(dir / "packs");
+  fake.folders[Rooted("%\\packs")].real = dir / "packs";
+  fake.chosen = Rooted("%\\packs\\a.d64");
+  FormShow(fake, {"sk.exe"});
+  EXPECT_EQ(Listed(), (V{"a.d64", "b pack.zip", "c.d64.gz", "d.d6z", "e.zip", "f.zip", "g.d64"}));
+  ASSERT_EQ(Shown(), "ALPHA");
+
+  const std::string cut = "e.zip: not a zip archive (no end of central directory record)";
+  const std::string crc = "f.zip: bad.prg: wrong CRC-32 (the archive states 9A339CFA, the data gives 65CC6305)";
+  const std::string refused = "f.zip: short.d81: not a D81 image: 1 000 bytes, expected 819 200 or 822 400";
+  const struct {
+    bool next;
+    const char* shown;  // the disk shown (after a failure, the one before), or the notice
+    const char* label;
+    const std::string* failure = nullptr;
+  } steps[] = {
+      {true, "ONE", "b pack.zip: One.d81"},
+      {true, "THREE", "b pack.zip: sub/three.d71"},
+      {true, "TWO", "b pack.zip: two.d64"},
+      {true, "GAMMA", "c.d64.gz: c.d64"},
+      {true, "DELTA", "d.d6z: d.d64"},
+      {true, "DELTA", "d.d6z: d.d64", &cut},
+      {true, "DELTA", "d.d6z: d.d64", &crc},
+      {true, "GOOD", "f.zip: good.d64"},
+      {true, "GOOD", "f.zip: good.d64", &refused},
+      {true, "LAST", "g.d64"},
+      {true, LastImageNotice, "g.d64"},
+      {false, "LAST", "g.d64", &refused},
+      {false, "GOOD", "f.zip: good.d64"},
+      {false, "GOOD", "f.zip: good.d64", &crc},
+      {false, "GOOD", "f.zip: good.d64", &cut},
+      {false, "DELTA", "d.d6z: d.d64"},
+      {false, "GAMMA", "c.d64.gz: c.d64"},
+      {false, "TWO", "b pack.zip: two.d64"},
+      {false, "THREE", "b pack.zip: sub/three.d71"},
+      {false, "ONE", "b pack.zip: One.d81"},
+      {false, "ALPHA", "a.d64"},
+      {false, FirstImageNotice, "a.d64"},
+  };
+  const auto centred = [](const std::string& name) { return std::string(15 - name.size() / 2, ' ') + name; };
+  int step = 0;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(step++);
+    fake.notices.clear();
+    const std::string failure = Outcome([&] { (s.next ? BitBtn1Click : BitBtn3Click)(fake); });
+    EXPECT_EQ(failure, s.failure ? *s.failure : "");
+    if (std::strlen(s.shown) > 6) {
+      EXPECT_EQ(fake.notices, V{s.shown});
+    } else {
+      EXPECT_TRUE(fake.notices.empty());
+      EXPECT_EQ(Shown(), s.shown);
+    }
+    EXPECT_EQ(fake.surface.Label, centred(s.label));
+  }
+}
+
+// F5 keeps the place in an archive: Next goes on to its next member. When
+// the archive went away, Next and Back go on from where it stood.
+TEST_F(BrowseTest, F5KeepsThePlaceInAnArchiveOrWhereItStood) {
+  SK_NEEDS_WINDOW_ARCHIVES();
+  CopyWindowArchives(dir / "packs");
+  fake.folders[Rooted("%\\packs")].real = dir / "packs";
+  fake.chosen = Rooted("%\\packs\\b pack.zip");
+  FormShow(fake, {"sk.exe"});
+  ASSERT_EQ(Shown(), "ONE");
+  RefreshImageNames(fake);
+  BitBtn1Click(fake);
+  EXPECT_EQ(Shown(), "THREE");
+  fs::remove(dir / "packs" / "b pack.zip");
+  RefreshImageNames(fake);
+  BitBtn1Click(fake);
+  EXPECT_EQ(Shown(), "GAMMA");
+  BitBtn3Click(fake);
+  BitBtn3Click(fake);
+  EXPECT_EQ(Shown(), "ALPHA");
+}
+
+// Open, a drop and the command line take an archive as they take an
+// image: its first image member shows, and its folder is the list.
+TEST_F(BrowseTest, OpenADropAndTheCommandLineTakeAnArchive) {
+  SK_NEEDS_WINDOW_ARCHIVES();
+  CopyWindowArchives(dir / "packs");
+  fake.folders[Rooted("%\\packs")].real = dir / "packs";
+  // A folder the command line names, known by its listing: its archives
+  // are opened by their paths.
+  fake.folders[Rooted("%\\listed")].names = V{"d.d6z", "b pack.zip"};
+  for (const char* name : {"b pack.zip", "d.d6z"}) {
+    const fs::path to = Rooted("%\\listed\\" + std::string(name));
+    if (to.has_parent_path()) fs::create_directories(to.parent_path());
+    fs::copy_file(dir / "packs" / name, to);
+  }
+  const V packs = {"a.d64", "b pack.zip", "c.d64.gz", "d.d6z", "e.zip", "f.zip", "g.d64"};
+  const struct {
+    const char* what;
+    std::function<void()> command;
+    const char* shown;
+    const char* name;
+    ImageIndex index;
+    V listed;
+    const char* next;  // shown by Next, or the notice
+  } cases[] = {
+      {"Open", [&] { fake.chosen = Rooted("%\\packs\\b pack.zip"), BitBtn2Click(fake); }, "ONE", "b pack.zip", 1,
+       packs, "THREE"},
+      {"a drop", [&] { OpenDroppedFile(fake, Rooted("%\\packs\\c.d64.gz")); }, "GAMMA", "c.d64.gz", 2, packs, "DELTA"},
+      {"the command line", [&] { FormShow(fake, SplitCommandLine("sk.exe " + Rooted("%\\listed\\b pack.zip"))); },
+       "ONE", "b pack.zip", 0, {"b pack.zip", "d.d6z"}, "THREE"},
+      {"the command line, a gzip",
+       [&] { FormShow(fake, SplitCommandLine("sk.exe \"" + Rooted("%\\listed\\d.d6z") + "\"")); }, "DELTA", "d.d6z",
+       1, {"b pack.zip", "d.d6z"}, LastImageNotice},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake.chosen = Rooted("%\\packs\\g.d64");
+    FormShow(fake, {"sk.exe"});
+    ASSERT_EQ(Shown(), "LAST");
+    fake.notices.clear();
+    fs::current_path(dir.Path());  // where the listed folder's files are, natively
+    EXPECT_EQ(Outcome(c.command), "");
+    EXPECT_EQ(Shown(), c.shown);
+    EXPECT_EQ(CurrentName, c.name);
+    EXPECT_EQ(Listed(), c.listed);
+    EXPECT_EQ(CurrentIndex, c.index);
+    EXPECT_EQ(Outcome([&] { BitBtn1Click(fake); }), "");
+    if (std::strlen(c.next) > 6) {
+      EXPECT_EQ(fake.notices, V{c.next});
+    } else {
+      EXPECT_EQ(Shown(), c.next);
+    }
+  }
+}
+
+// A member is read into memory as far as its listing needs: a D64 to the
+// end of track 18, a D71 to the end of 53/0, a D81 to the end of track 40;
+// the rest when a file is read past them. Its bytes are then the image's.
+TEST_F(BrowseTest, AMembersListingReadsOnlyItsDirectoryPart) {
+  SK_NEEDS_WINDOW_ARCHIVES();
+  CopyWindowArchives(dir / "packs");
+  CopyWindowArchives(dir / "plain", "plain");
+  fake.folders[Rooted("%\\packs")].real = dir / "packs";
+  fake.chosen = Rooted("%\\packs\\b pack.zip");
+  FormShow(fake, {"sk.exe"});
+  const struct {
+    const char* member;
+    const char* plain;
+    std::size_t listed;
+  } members[] = {{"One.D81", "One.D81", 409600}, {"sub/three.d71", "three.d71", 266496}, {"two.d64", "two.d64", 96256}};
+  for (const auto& m : members) {
+    SCOPED_TRACE(m.member);
+    ASSERT_EQ(fake.surface.Member, m.member);
+    EXPECT_EQ(fake.surface.ShownPath, "b pack.zip");
+    auto* bytes = dynamic_cast<archive::MemberSource*>(fake.surface.MemberBytes.get());
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes->BytesRead(), m.listed);
+    EXPECT_FALSE(bytes->Whole());
+    ImageFile image(*bytes, m.member);
+    FileBytes file, plain;
+    image.ReadFile(fake.surface.Shown.entries.at(0), file);
+    ReadDiskFile((dir / "plain" / m.plain).string(), fake.surface.Shown.entries.at(0), plain);
+    EXPECT_EQ(file.bytes, plain.bytes);
+    EXPECT_EQ(file.bytes.size(), 26u);
+    // A read past the listing's part reads the rest: the image's bytes.
+    std::vector<std::uint8_t> all(bytes->Size());
+    ASSERT_EQ(bytes->ReadAt(0, all.data(), all.size()), all.size());
+    EXPECT_TRUE(bytes->Whole());
+    std::ifstream in(dir / "plain" / m.plain, std::ios::binary);
+    EXPECT_TRUE(all == std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}));
+    BitBtn1Click(fake);
   }
 }
 

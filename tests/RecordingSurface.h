@@ -1,6 +1,7 @@
 // A ViewerSurface that records what the logic put on it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,17 @@ class RecordingSurface : public ViewerSurface {
     Shown = disk;
     ++Disks;
   }
+  void ShowingImage(const std::string& path) override {
+    ShownPath = path;
+    Member.clear();
+    MemberBytes.reset();
+  }
+  void ShowingMember(const std::string& archivePath, const std::string& member,
+                     const std::shared_ptr<ImageSource>& bytes) override {
+    ShownPath = archivePath;
+    Member = member;
+    MemberBytes = bytes;
+  }
 
   std::vector<std::string> Lines;
   std::string Caption = "Sektorskop";
@@ -28,6 +40,11 @@ class RecordingSurface : public ViewerSurface {
   int Clears = 0;
   Disk Shown;  // the disk shown last
   int Disks = 0;
+  // The image shown last: its path (an archive's for a member), the
+  // member's name and bytes.
+  std::string ShownPath;
+  std::string Member;
+  std::shared_ptr<ImageSource> MemberBytes;
 };
 
 // Runs ShowImage and returns the failure message, or "" when it succeeded.

@@ -466,7 +466,8 @@ TEST_F(Forms, FirstShowOpensTheChosenImageWithTheDialogSettings) {
   EXPECT_EQ(dialogs[0].owner, main);
   // Every image's kind first, then the 1541's images alone.
   constexpr char filter[] =
-      "All disk images\0*.d64;*.d71;*.d81;*.d80;*.d82;*.g64;*.t64;*.prg;*.p0?;*.s0?;*.u0?;*.r0?\0D64\0*.d64\0\0";
+      "All disk images\0*.d64;*.d71;*.d81;*.d80;*.d82;*.g64;*.t64;*.prg;*.p0?;*.s0?;*.u0?;*.r0?;*.zip;*.gz;*.d6z;*.d7z;*.d8z\0"
+      "D64\0*.d64\0\0";
   EXPECT_EQ(dialogs[0].filter, std::string(filter, sizeof filter - 1));
   EXPECT_EQ(dialogs[0].defaultExt, "d64");
   EXPECT_EQ(dialogs[0].flags, static_cast<DWORD>(OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER));

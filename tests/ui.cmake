@@ -6,13 +6,18 @@ if(WIN32 AND TARGET sk_ui)
   # The file views are checked against what the lister's --view prints.
   add_executable(ui_tests ${CMAKE_CURRENT_LIST_DIR}/UiTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FileViewUiTest.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/FormatsUiTest.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/ArchiveUiTest.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/C64FontTest.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/Process_common.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/Process_win.cpp ${SK_UI_RESOURCES})
   # The Keys box is checked against the README's table of keys. PSAPI_VERSION
   # 2: the process memory counters from kernel32, as in Windows 7 on.
   target_compile_definitions(ui_tests PRIVATE SK_LISTER="$<TARGET_FILE:sektorskop-list>"
-                             SK_README="${PROJECT_SOURCE_DIR}/README.md" PSAPI_VERSION=2)
+                             SK_README="${PROJECT_SOURCE_DIR}/README.md" PSAPI_VERSION=2
+                             SK_WINDOW_ARCHIVES="${sk_window_archives}")
+  if(TARGET window_archives)
+    add_dependencies(ui_tests window_archives)
+  endif()
   add_dependencies(ui_tests sektorskop-list)
   set_source_files_properties(${SK_UI_RESOURCES} PROPERTIES OBJECT_DEPENDS "${SK_UI_RESOURCE_DEPENDS}")
   target_include_directories(ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/ui)

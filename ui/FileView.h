@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +25,21 @@
 #include "win/Form.h"
 #include "win/Gdi.h"
 #include "win/ListBox.h"
+
+class ImageSource;
+
+// The image a view reads its file or directory from: the file at `path`,
+// or, where `member` is set, the member of that name of the archive at
+// `path`, whose bytes it holds (read whole once a file is read past the
+// part its listing read).
+struct ViewedImage {
+  std::string path;  // full
+  std::string memberName;
+  std::shared_ptr<ImageSource> member;
+  // How a view's title names it: the file's name; a member as
+  // "pack.zip: GAME.d64".
+  std::string Title() const;
+};
 
 // What a file view shows and saves of one directory entry.
 struct FileViewContent {
@@ -40,21 +56,23 @@ struct FileViewContent {
   // The sub-directories the entry lies in, as a view's title names them
   // ("GAMES/"): "" on the disk's own directory.
   std::string place;
+  // The image the entry is of, which the views of a directory's entries read.
+  ViewedImage image;
 };
 
-// The view of `entry`, an entry of the image at imagePath as the main
-// window listed it. Read failures raise EInOutError; a file whose chain
-// breaks is no failure (its view ends with lines saying where and why).
+// The view of `entry`, an entry of the image as the main window listed it.
+// Read failures raise EInOutError; a file whose chain breaks is no failure
+// (its view ends with lines saying where and why).
 struct DiskEntry;
-FileViewContent ReadFileView(const std::string& imagePath, const DiskEntry& entry);
+FileViewContent ReadFileView(const ViewedImage& image, const DiskEntry& entry);
 
 // The view of a sub-directory: the partition of `entry` (an entry that
-// IsSubdirectory finds one, of the image at imagePath, in the place given)
+// IsSubdirectory finds one, of the image, in the place given)
 // listed as the 1581 lists it once it has entered it, as the lister's
 // --view of it prints it (the view draws it in its reading's set). Read failures raise EInOutError, but for a
 // directory the image cuts short: its view lists what was read, and
 // `cut` holds the failure, for the caller to raise once the view shows.
-FileViewContent ReadDirectoryView(const std::string& imagePath, const DiskEntry& entry, const std::string& place,
+FileViewContent ReadDirectoryView(const ViewedImage& image, const DiskEntry& entry, const std::string& place,
                                   std::exception_ptr& cut);
 
 // The message a sub-directory's view sends its owner to open the view of
@@ -86,6 +104,8 @@ class TFileView : public win::Form {
   // nullptr in a file's view.
   const Disk* Directory() const { return content_.directory ? &*content_.directory : nullptr; }
   const std::string& PlaceName() const { return content_.place; }
+  // The image the view's file or directory is of.
+  const ViewedImage& Image() const { return content_.image; }
   // The full path of the image the view's file or directory is of.
   const std::string& ImagePath() const { return imagePath_; }
   Reading ShownReading() const { return reading_; }

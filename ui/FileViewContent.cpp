@@ -20,39 +20,54 @@ std::string FileNameOf(const std::string& path) {
 }
 }  // namespace
 
-FileViewContent ReadFileView(const std::string& imagePath, const DiskEntry& entry) {
+std::string ViewedImage::Title() const {
+  return member ? FileNameOf(path) + ": " + memberName : FileNameOf(path);
+}
+
+FileViewContent ReadFileView(const ViewedImage& image, const DiskEntry& entry) {
   FileViewContent content;
   content.entry = entry;
-  FileSource file(imagePath);
-  const std::uint64_t size = file.Size();
-  if (size <= kWholeImage) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
-    MemorySource memory(bytes);
-    ImageFile(memory, imagePath).ReadFile(entry, content.file);
+  if (image.member) {
+    ImageFile(*image.member, image.memberName).ReadFile(entry, content.file);
   } else {
-    ImageFile(file, imagePath).ReadFile(entry, content.file);
+    FileSource file(image.path);
+    const std::uint64_t size = file.Size();
+    if (size <= kWholeImage) {
+      std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+      bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
+      MemorySource memory(bytes);
+      ImageFile(memory, image.path).ReadFile(entry, content.file);
+    } else {
+      ImageFile(file, image.path).ReadFile(entry, content.file);
+    }
   }
   content.file.bytes.shrink_to_fit();  // the view holds it as long as it is open
   content.form = NaturalViewForm(content.entry, content.file);
   content.saveName = SuggestedFileName(content.entry);
-  content.title = content.saveName + " - " + FileNameOf(imagePath);
+  content.title = content.saveName + " - " + image.Title();
+  content.image = image;
   return content;
 }
 
-FileViewContent ReadDirectoryView(const std::string& imagePath, const DiskEntry& entry, const std::string& place,
+FileViewContent ReadDirectoryView(const ViewedImage& image, const DiskEntry& entry, const std::string& place,
                                   std::exception_ptr& cut) {
   Disk partition;
   cut = nullptr;
   try {
-    ReadPartition(imagePath, entry, partition);
+    if (image.member) {
+      ImageFile opened(*image.member, image.memberName);
+      opened.ReadPartition(entry, partition);
+    } else {
+      ReadPartition(image.path, entry, partition);
+    }
   } catch (const EInOutError&) {
     if (partition.end != DirectoryEnd::Cut) throw;
     cut = std::current_exception();
   }
   FileViewContent content;
   content.place = place + SuggestedFolderName(entry) + "/";
-  content.title = content.place + " - " + FileNameOf(imagePath);
+  content.title = content.place + " - " + image.Title();
   content.directory = std::move(partition);
+  content.image = image;
   return content;
 }

@@ -40,9 +40,11 @@ std::string FolderOf(const std::string& path) {
 // The Open dialog's choices of files: every name an image of the viewer's
 // formats has (FormatOfName; of a PC64 file's extensions those of the
 // first ten files of a name, .p00-.p09, as the dialog's patterns cannot
-// ask for digits), and the 1541's images alone, as ever.
+// ask for digits) and an archive of them, and the 1541's images alone, as
+// ever.
 constexpr char OpenFilter[] =
-    "All disk images\0*.d64;*.d71;*.d81;*.d80;*.d82;*.g64;*.t64;*.prg;*.p0?;*.s0?;*.u0?;*.r0?\0"
+    "All disk images\0*.d64;*.d71;*.d81;*.d80;*.d82;*.g64;*.t64;*.prg;*.p0?;*.s0?;*.u0?;*.r0?;*.zip;*.gz;*.d6z;*.d7z;"
+    "*.d8z\0"
     "D64\0*.d64\0";
 
 // The window menu's own part, in its order; a null text is a separator.
@@ -181,8 +183,9 @@ LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (from != fileViews_.end() && (*from)->Directory() && wParam < (*from)->Directory()->entries.size()) {
       // The view's directory, copied: opening a view may move the list of views.
       const Disk directory = *(*from)->Directory();
-      const std::string imagePath = (*from)->ImagePath(), place = (*from)->PlaceName();
-      OpenView(imagePath, directory, wParam, place);
+      const ViewedImage image = (*from)->Image();
+      const std::string place = (*from)->PlaceName();
+      OpenView(image, directory, wParam, place);
     }
     return 0;
   }
@@ -244,7 +247,7 @@ bool TForm1::ExecuteOpenDialog(std::string& chosenPath) {
   // It starts in the shown image's folder, not in the one Windows recalls
   // from the last file dialog (a file view's Save, say), and with no name
   // of its own, whose folder would come first.
-  OpenDialog1.InitialDir = FolderOf(shownImage_);
+  OpenDialog1.InitialDir = FolderOf(shownImage_.path);
   OpenDialog1.FileName.clear();
   DrawHeldBack();
   const bool chosen = OpenDialog1.Execute(Handle());
@@ -324,10 +327,21 @@ void TForm1::RefreshFolder() { ::RefreshImageNames(*this); }
 // file than "a.d64", and the file view and its Save go by this path.
 void TForm1::ShowingImage(const std::string& path) {
   try {
-    shownImage_ = ExactFullPath(path);
+    shownImage_.path = ExactFullPath(path);
   } catch (const EInOutError&) {
-    shownImage_ = path;
+    shownImage_.path = path;
   }
+  shownImage_.memberName.clear();
+  shownImage_.member.reset();
+}
+
+// A member's bytes are kept while it is shown, so that its files' views read
+// them rather than the archive again.
+void TForm1::ShowingMember(const std::string& archivePath, const std::string& member,
+                           const std::shared_ptr<ImageSource>& bytes) {
+  ShowingImage(archivePath);
+  shownImage_.memberName = member;
+  shownImage_.member = bytes;
 }
 
 // The click has selected the row it was on; one below the last row selects
@@ -352,7 +366,7 @@ void TForm1::ListBox1DblClick() {
 void TForm1::ViewFile() {
   const int entry = SelectedEntry();
   const Disk* disk = directory_.ShownDisk();
-  if (entry < 0 || !disk || static_cast<std::size_t>(entry) >= disk->entries.size() || shownImage_.empty()) {
+  if (entry < 0 || !disk || static_cast<std::size_t>(entry) >= disk->entries.size() || shownImage_.path.empty()) {
     MessageBeep(MB_OK);
     return;
   }
@@ -362,18 +376,18 @@ void TForm1::ViewFile() {
 // A sub-directory (a 1581 partition) opens the view of its listing, from
 // which its entries open theirs; a file, the view of the file. A directory
 // the image cuts short shows what was read, and then its error.
-void TForm1::OpenView(const std::string& imagePath, const Disk& disk, std::size_t entry, const std::string& place) {
+void TForm1::OpenView(const ViewedImage& image, const Disk& disk, std::size_t entry, const std::string& place) {
   const DiskEntry& shown = disk.entries[entry];
   std::exception_ptr cut;
   FileViewContent content;
   if (IsSubdirectory(disk, shown)) {
-    content = ReadDirectoryView(imagePath, shown, place, cut);
+    content = ReadDirectoryView(image, shown, place, cut);
   } else {
-    content = ReadFileView(imagePath, shown);
+    content = ReadFileView(image, shown);
     content.title.insert(0, place);
   }
   std::unique_ptr<TFileView> view = spareView_ ? std::move(spareView_) : std::make_unique<TFileView>(Handle());
-  view->Open(std::move(content), ReadingOf(ViewCharSet()), imagePath, static_cast<int>(fileViews_.size()));
+  view->Open(std::move(content), ReadingOf(ViewCharSet()), image.path, static_cast<int>(fileViews_.size()));
   fileViews_.push_back(std::move(view));
   if (cut) std::rethrow_exception(cut);
 }

@@ -41,6 +41,8 @@ class TForm1 : public win::Form, public ViewerSurface, public SystemPlatform {
   void SetCaption(const std::string& text) override;
   void SetLabel(const std::string& text) override { Label1.SetUnicodeText(text); }
   void ShowingImage(const std::string& path) override;
+  void ShowingMember(const std::string& archivePath, const std::string& member,
+                     const std::shared_ptr<ImageSource>& bytes) override;
   void ShowDisk(const Disk& disk) override { directory_.ShowDisk(disk); }
 
   // What the list shows: the window's own lines, or the listing a C64 prints
@@ -78,17 +80,20 @@ class TForm1 : public win::Form, public ViewerSurface, public SystemPlatform {
   void ListBox1DblClick();  // on an entry: its file view
   void ShowKeys();        // F1: the keys and what they do, in a box
   // The view of entry `entry` of `disk` (the shown image's directory, or a
-  // sub-directory's of it), of the image at imagePath, whose entries lie in
+  // sub-directory's of it), of `image`, whose entries lie in
   // `place` ("GAMES/"; "" on the disk's own directory).
-  void OpenView(const std::string& imagePath, const Disk& disk, std::size_t entry, const std::string& place);
+  void OpenView(const ViewedImage& image, const Disk& disk, std::size_t entry, const std::string& place);
 
   // The Keys box, made when first asked for.
   TKeysBox& KeysBox();
   // The file views open now, oldest first.
   const std::vector<std::unique_ptr<TFileView>>& FileViews() const { return fileViews_; }
   // The full path of the image shown (or last being shown), its name
-  // exactly as it was opened; empty before any.
-  const std::string& ShownImagePath() const { return shownImage_; }
+  // exactly as it was opened (for a member of an archive, the archive's);
+  // empty before any.
+  const std::string& ShownImagePath() const { return shownImage_.path; }
+  // The name of the member shown, empty when the image is no member.
+  const std::string& ShownMember() const { return shownImage_.memberName; }
   // The directory entry (0-based, in list order) of the row the list is
   // on: the selected one, or the focus row when none is selected; -1 when
   // that row is no entry.
@@ -123,7 +128,7 @@ class TForm1 : public win::Form, public ViewerSurface, public SystemPlatform {
   DirectoryList directory_{ListBox1};
   std::string caption_;      // the caption as the image's bytes, for the copy
   bool imageShown_ = false;  // a caption of an image has been set
-  std::string shownImage_;   // full path: the current directory may change while it is shown
+  ViewedImage shownImage_;   // by its full path: the current directory may change while it is shown
   std::vector<std::unique_ptr<TFileView>> fileViews_;
   std::unique_ptr<TFileView> spareView_;  // a view closed before, hidden, for the next one
   std::unique_ptr<TKeysBox> keysBox_;

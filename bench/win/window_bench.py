@@ -24,6 +24,10 @@
    same strings into an owner-drawn list box of a hidden, owned top-level
    window, which it shows beside its main window) and a Next step from the
    same image to the next one, in turn.
+7. the formats: single Next presses through a folder of D81 images and
+   through one of zips of D64 images, against the same presses through the
+   same D64 images unzipped, each from the key press to the last drawing in
+   the list, in blocks that take turns.
 
 Run by scripts/bench-window.sh, which builds everything this needs. Each
 figure comes from this one run; the times vary with the machine and its load.
@@ -930,6 +934,92 @@ def measure_file_view(bench, work, rounds):
     return out
 
 
+def image_like(rng, size):
+    """Bytes as the files of an image have them: runs of zeros, repeated
+    sectors, text and noise (what deflate packs as it packs real disks)."""
+    out = bytearray()
+    while len(out) < size:
+        kind, n = rng.randrange(4), rng.randrange(256, 8192)
+        if kind == 0:
+            out += bytes(n)
+        elif kind == 1:
+            out += rng.randbytes(256) * (n // 256 + 1)
+        elif kind == 2:
+            out += b"10 PRINT \"HELLO\":GOTO 10\r" * (n // 25 + 1)
+        else:
+            out += rng.randbytes(n)
+    return out[:size]
+
+
+def make_format_images(work, count):
+    """count images of each kind, their disk names STEP 00001 upwards, each
+    with eight entries in its first directory sector: d64/ (full D64 images,
+    their other tracks image-like bytes), zip/ (each of those alone in a
+    zip, deflated as zip does), d81/ (D81 images as cc1541 writes them,
+    sparse: only track 40, the header, BAM and directory, holds data)."""
+    import zipfile
+    folders = {kind: work / kind for kind in ("d64", "zip", "d81")}
+    for f in folders.values():
+        f.mkdir(parents=True)
+    entries = [("prog %d" % i, "PRG", i * 13) for i in range(1, 9)]
+    template = work / "template.d64"
+    cc1541(template, "step 00000", "st 2a", entries)
+    d64 = bytearray(template.read_bytes())
+    template.unlink()
+    content = image_like(random.Random(1541), FULL_SIZE)
+    d64[:TRACK18] = content[:TRACK18]
+    d64[TRACK18 + 19 * 256:] = content[TRACK18 + 19 * 256:]
+    d81_template = work / "template.d81"
+    cc1541(d81_template, "step 00000", "st 3d", entries)
+    track40 = bytearray(d81_template.read_bytes()[39 * 40 * 256:40 * 40 * 256])
+    d81_template.unlink()
+    for i in range(1, count + 1):
+        name = b"STEP %05d" % i
+        padded = name + b"\xa0" * (16 - len(name))
+        d64[DISK_NAME:DISK_NAME + 16] = padded
+        (folders["d64"] / ("img%05d.d64" % i)).write_bytes(d64)
+        with zipfile.ZipFile(folders["zip"] / ("img%05d.zip" % i), "w", zipfile.ZIP_DEFLATED) as z:
+            z.writestr("img%05d.d64" % i, bytes(d64))
+        track40[4:20] = padded
+        with open(folders["d81"] / ("img%05d.d81" % i), "wb") as f:
+            f.seek(39 * 40 * 256)
+            f.write(track40)
+            f.truncate(819200)
+    return folders
+
+
+def measure_formats(bench, work, count):
+    """Next, one press at a time, as in part 4: through D81 images, through
+    zips of D64 images and through the same D64 images unzipped, count steps
+    each, in blocks that take turns, the viewer started afresh for each."""
+    blocks = max(1, min(6, count // 250))
+    log("\n== 7. one Next at a time onto a D81, a zipped D64 and the same D64 unzipped: %d steps each, in %d blocks"
+        " taking turns ==" % (count, blocks))
+    folders = make_format_images(work, count + 1)
+    out = {kind: [] for kind in folders}
+    area = None
+    done = 0
+    for b in range(blocks):
+        size = (count - done) // (blocks - b)
+        for kind, folder in folders.items():
+            first = folder / ("img%05d.%s" % (done + 1, kind))
+            p = bench.launch(bench.a.viewer, [winpath(first)], "STEP %05d" % (done + 1), folder)
+            time.sleep(0.5)
+            if area is None:
+                area = list_area(bench)
+            p.focus()
+            res = bench.run([bench.a.xwatch, "steps", p.xid, "--count", size, "--area", *area], timeout=3600)
+            times = [float(line.split()[3]) for line in res.splitlines() if line.startswith("step ")]
+            last = res.splitlines()[-1] if res else ""
+            if len(times) != size or "STEP %05d" % (done + size + 1) not in last:
+                raise RuntimeError("%s: %d of %d steps, the last %r" % (kind, len(times), size, last))
+            out[kind] += times
+            p.close()
+        done += size
+        log("  block %d: %s" % (b + 1, "; ".join("%s %s ms" % (k, spread(out[k][-size:])) for k in folders)))
+    return out
+
+
 def mb(n):
     return n / (1024 * 1024)
 
@@ -954,12 +1044,13 @@ def main():
     ap.add_argument("--steps", type=int, default=10000, help="single Next steps timed")
     ap.add_argument("--hold", type=float, default=10.0, help="seconds Return is held at the usual repeat")
     ap.add_argument("--fileview", type=int, default=40, help="rounds of F3 in the viewer and the yardstick")
+    ap.add_argument("--formats", type=int, default=1500, help="Next steps timed onto each kind of image of part 7")
     ap.add_argument("--smoke", action="store_true", help="every part, briefly: a check that the bench runs")
-    ap.add_argument("--parts", default="startup,folder,memory,hold,steps,views,fileview",
+    ap.add_argument("--parts", default="startup,folder,memory,hold,steps,views,fileview,formats",
                     help="the parts to run, comma-separated (default: all)")
     a = ap.parse_args()
     if a.smoke:
-        a.rounds, a.images, a.names, a.steps, a.hold, a.fileview = 2, 40, 300, 20, 1.0, 2
+        a.rounds, a.images, a.names, a.steps, a.hold, a.fileview, a.formats = 2, 40, 300, 20, 1.0, 2, 20
     for f in (a.viewer, a.probe, a.minimal, a.yardstick, a.fileview_yardstick, a.fill, a.memory,
               a.xwatch) + ((a.compare,) if a.compare else ()):
         if not f.is_file():
@@ -969,7 +1060,7 @@ def main():
             sys.exit("window_bench: %s is missing: run scripts/setup.sh" % tool)
 
     parts = set(a.parts.split(","))
-    unknown = parts - {"startup", "folder", "memory", "hold", "steps", "views", "fileview"}
+    unknown = parts - {"startup", "folder", "memory", "hold", "steps", "views", "fileview", "formats"}
     if unknown:
         sys.exit("window_bench: no part %s" % ", ".join(sorted(unknown)))
     count = max(a.images, a.steps + 1) if parts & {"hold", "steps", "views"} else 2
@@ -992,6 +1083,7 @@ def main():
         single = measure_steps(bench, steps, a.steps) if "steps" in parts else None
         views = measure_views(bench, steps, a.steps) if "views" in parts else None
         fileview = measure_file_view(bench, a.work, a.fileview) if "fileview" in parts else None
+        formats = measure_formats(bench, a.work, a.formats) if "formats" in parts else None
     finally:
         bench.close()
         shutil.rmtree(a.work, ignore_errors=True)
@@ -1089,6 +1181,17 @@ def main():
             log("  compared build, in turn with the yardstick after the viewer's rounds: median %.2f ms (%s);"
                 " the yardstick then %.2f ms; ratio %.2f, per round %s" %
                 (median(c), spread(c), median(cy), median(c) / median(cy), spread([a / b for a, b in zip(c, cy)], 2)))
+    if formats:
+        q = lambda xs: statistics.quantiles(xs, n=10, method="inclusive")[-1] if len(xs) > 1 else xs[0]
+        base = formats["d64"]
+        log("one Next at a time onto each kind of image, key press to the last drawing in the list, %d steps each:" %
+            a.formats)
+        for kind, title, target in (("d64", "a D64", ""), ("d81", "a D81", " (target <= 1.10)"),
+                                    ("zip", "a zipped D64", " (target <= 1.50)")):
+            xs = formats[kind]
+            log("  onto %-14s median %.2f ms, p90 %.2f ms; to a D64: median %.2f, p90 %.2f%s" %
+                (title + ":", median(xs), q(xs), median(xs) / median(base), q(xs) / q(base), target))
+
 
 if __name__ == "__main__":
     main()

@@ -15,6 +15,7 @@ Environment (set by ctest; see tests/e2e.cmake):
   SK_SOURCE_DIR  the source tree (scripts/wine-run.sh, scripts/make-samples.sh)
 """
 
+import gzip
 import json
 import os
 import shutil
@@ -22,6 +23,7 @@ import subprocess
 import sys
 import time
 import unittest
+import zipfile
 from pathlib import Path
 
 from xsession import XSession
@@ -85,14 +87,18 @@ def read_image(data):
     raise AssertionError("test image with a looping directory")
 
 
-def display_name(path):
-    """The label's text for a path; lengths count characters, not bytes."""
+def centred(name):
+    """Centred in the label as the viewer centres: lengths count characters, not bytes."""
+    return " " * max(0, 15 - len(name) // 2) + name
+
+
+def display_name(path, extension=".d64"):
+    """The label's text for a path, the format's extension in its place."""
     name = path.rsplit("\\", 1)[-1]
     dot = name.rfind(".")
     if dot >= 0:
         name = name[:dot] + name[dot + 4:]
-    name += ".d64"
-    return " " * max(0, 15 - len(name) // 2) + name
+    return centred(name + extension)
 
 
 def winpath(p):
@@ -100,13 +106,40 @@ def winpath(p):
     return "Z:" + str(p).replace("/", "\\")
 
 
+def unpacked(archive, member):
+    """The member of a sample archive (a zip's, or a gzip's one), written out
+    once to a file of its own."""
+    path = WORK / "unpacked" / archive.name / member
+    if not path.exists():
+        path.parent.mkdir(parents=True, exist_ok=True)
+        if archive.suffix.lower() == ".zip":
+            with zipfile.ZipFile(archive) as z:
+                path.write_bytes(z.read(member))
+        else:
+            path.write_bytes(gzip.decompress(archive.read_bytes()))
+    return path
+
+
 def shown(path, label_from):
     """Expected (caption, lines, label, error) after opening the image at path;
-    label_from is the text the viewer builds the label from."""
+    label_from is the text the viewer builds the label from. A D64's come
+    from the reading above; another format's, and an archive member's (path
+    is then (archive, member)), from what the lister prints of the image."""
+    member = None
+    if isinstance(path, tuple):
+        path, member = path
     if not Path(path).exists():
         return None, None, None, b"File not found."
-    caption, lines, error = read_image(Path(path).read_bytes())
-    return caption, lines, display_name(label_from), error
+    if member is None and Path(path).suffix.lower() == ".d64":
+        caption, lines, error = read_image(Path(path).read_bytes())
+        return caption, lines, display_name(label_from), error
+    image = Path(path) if member is None else unpacked(Path(path), member)
+    listed = DESKTOP.wine([str(LISTER), winpath(image)]).split(b"\n")[:-1]
+    if member is None:
+        label = display_name(label_from, Path(path).suffix.lower())
+    else:
+        label = centred(Path(path).name + ": " + member[:-4] + member[-4:].lower())
+    return listed[0], listed[1:], label, None
 
 
 # ---------------------------------------------------------------- Xvfb, Wine and the probe
@@ -309,9 +342,30 @@ class ViewerTest(unittest.TestCase):
 
 
 def samples():
-    """The sample images in the order the viewer visits them (case-insensitive)."""
-    return sorted((p for p in (WORK / "samples").iterdir() if p.suffix.lower() == ".d64"),
-                  key=lambda p: p.name.lower())
+    """The samples in the order the viewer visits them (case-insensitive): each
+    image's path, and in each archive's place its image members as (archive,
+    member), in their name order."""
+    steps = []
+    for p in sorted((WORK / "samples").iterdir(), key=lambda p: p.name.lower()):
+        if p.suffix.lower() == ".zip":
+            with zipfile.ZipFile(p) as z:
+                steps += [(p, n) for n in sorted(z.namelist(), key=str.lower) if n.lower().endswith(".d64")]
+        elif p.suffix.lower() == ".gz":
+            steps.append((p, p.name[:-3]))
+        else:
+            steps.append(p)
+    return steps
+
+
+def d64_samples():
+    """The sample D64 images in the viewer's order."""
+    return [p for p in samples() if isinstance(p, Path) and p.suffix.lower() == ".d64"]
+
+
+def name_of(step):
+    """The text a step's label is made from: an image's name (a member's
+    label is the archive's and the member's)."""
+    return step.name if isinstance(step, Path) else None
 
 
 class Expectations(unittest.TestCase):
@@ -391,7 +445,7 @@ class BrowseFolder(ViewerTest):
         # button's letter does not take the keyboard from the list) and Alt+N.
         for i, image in enumerate(images[1:], 1):
             self.keys(s.main, "Return" if i % 2 else "alt+n")
-            s = self.open_at(image, image.name)
+            s = self.open_at(image, name_of(image))
             if len(s.lines) > 21:
                 self.assertTrue(s.main["list"]["style"] & WS_VSCROLL, "scroll bar for a long list")
                 self.assertLess(s.main["list"]["client"][0], 273)
@@ -401,14 +455,14 @@ class BrowseFolder(ViewerTest):
         self.assertEqual(s.box, (b"Information", LAST_NOTICE))
         DESKTOP.screenshot("main-last-notice.png", [0, 0, *SCREEN])
         s = self.close_box(s, LAST_NOTICE)
-        self.assert_shows(s, images[-1], images[-1].name)
+        self.assert_shows(s, images[-1], name_of(images[-1]))
 
         # Back, then Enter goes forward again.
         self.keys(s.main, "alt+b")
-        s = self.open_at(images[-2], images[-2].name)
+        s = self.open_at(images[-2], name_of(images[-2]))
         DESKTOP.screenshot("main.png", s.main["rect"])
         self.keys(s.main, "Return")
-        s = self.open_at(images[-1], images[-1].name)
+        s = self.open_at(images[-1], name_of(images[-1]))
 
         self.keys(s.main, "Escape")
         self.wait_exit()
@@ -499,15 +553,15 @@ class OpenDialog(ViewerTest):
         self.keys(s.boxes("open")[0], "ctrl+a")
         DESKTOP.xdo("type", "--delay", 40, winpath(pick))
         DESKTOP.xdo("key", "Return")
-        s = self.open_at(pick, pick.name)
+        s = self.open_at(pick, name_of(pick))
         self.assertEqual(s.dialogs, [])
 
         # The list of images is now the chosen file's folder's: Next and Back move in it.
         self.keys(s.main, "Return")
-        s = self.open_at(images[3], images[3].name)
+        s = self.open_at(images[3], name_of(images[3]))
         self.keys(s.main, "alt+b")
         self.keys(s.main, "alt+b")
-        s = self.open_at(images[1], images[1].name)
+        s = self.open_at(images[1], name_of(images[1]))
 
         # The Exit button ends the program.
         self.click(s.main, s.main["buttons"][str(IDC_EXIT)])
@@ -793,7 +847,7 @@ class DesktopConventions(ViewerTest):
         """a.d64, c.d64 and an image of high bytes; another folder with two images."""
         self.folder = WORK / "conventions"
         shutil.rmtree(self.folder, ignore_errors=True)
-        pool = samples()
+        pool = d64_samples()
         self.images = {}
         for name, sample in (("a.d64", pool[0]), ("c.d64", pool[1]),
                              ("other disks/Dropped Disk.D64", pool[2]), ("other disks/zz.d64", pool[3])):
