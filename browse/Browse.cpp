@@ -109,8 +109,6 @@ bool IsZipName(std::string_view name) {
   return tail == ".zip";
 }
 
-// Shows the member of the shown archive that its position names. Its
-// faults, and those of the image it holds, name the archive and the member.
 // The archive's file is open while a command reads it, closed after.
 class HeldFile {
  public:
@@ -123,6 +121,8 @@ class HeldFile {
   PathSource& file_;
 };
 
+// Shows the member of the shown archive that its position names. Its
+// faults, and those of the image it holds, name the archive and the member.
 void ShowMember(BrowsePlatform& platform) {
   const ShownArchive& shown = *shownArchive;
   const archive::Member& member = shown.archive->Members()[shown.images[shown.at]];

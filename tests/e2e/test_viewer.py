@@ -106,6 +106,11 @@ def winpath(p):
     return "Z:" + str(p).replace("/", "\\")
 
 
+# The extensions of the samples of other formats than the D64 (a name of none
+# is read as a D64).
+OTHER_FORMATS = (".d71", ".d81", ".g64")
+
+
 def unpacked(archive, member):
     """The member of a sample archive (a zip's, or a gzip's one), written out
     once to a file of its own."""
@@ -130,13 +135,15 @@ def shown(path, label_from):
         path, member = path
     if not Path(path).exists():
         return None, None, None, b"File not found."
-    if member is None and Path(path).suffix.lower() == ".d64":
+    # The extension as the viewer reads it: trailing dots and spaces passed over.
+    extension = Path(Path(path).name.rstrip(". ")).suffix.lower()
+    if member is None and extension not in OTHER_FORMATS:
         caption, lines, error = read_image(Path(path).read_bytes())
         return caption, lines, display_name(label_from), error
     image = Path(path) if member is None else unpacked(Path(path), member)
     listed = DESKTOP.wine([str(LISTER), winpath(image)]).split(b"\n")[:-1]
     if member is None:
-        label = display_name(label_from, Path(path).suffix.lower())
+        label = display_name(label_from, extension)
     else:
         label = centred(Path(path).name + ": " + member[:-4] + member[-4:].lower())
     return listed[0], listed[1:], label, None
