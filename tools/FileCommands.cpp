@@ -19,6 +19,7 @@
 #include "tools/FolderWalk.h"
 #include "tools/OutFolder.h"
 #include "tools/Output.h"
+#include "tools/ViewEntry.h"
 
 namespace {
 
@@ -27,41 +28,6 @@ namespace {
 std::string NoSuchEntry(const std::string& where, std::uint64_t n, std::size_t entries) {
   return "entry " + where + std::to_string(n) + ": the " + (where.empty() ? "image" : "sub-directory") + " has " +
          (entries == 0 ? std::string("no entries") : std::to_string(entries) + (entries == 1 ? " entry" : " entries"));
-}
-
-// Reads the disk of the image, as the listing reads it. False, with the
-// error's text in `cut`, when the image ends inside the directory (or a
-// tape's directory is cut short): the disk then holds the entries that
-// arrived whole. Every other failure raises EInOutError.
-bool ReadEntries(ImageFile& image, Disk& disk, std::string& cut) {
-  try {
-    image.ReadDisk(disk);
-  } catch (const EInOutError& e) {
-    if (disk.end != DirectoryEnd::Cut) throw;
-    cut = ErrorBoxText(e.what());
-    return false;
-  }
-  return true;
-}
-
-// The same for a partition's sub-directory.
-bool ReadPartitionEntries(ImageFile& image, const DirEntry& entry, Disk& disk, std::string& cut) {
-  try {
-    image.ReadPartition(entry, disk);
-  } catch (const EInOutError& e) {
-    if (disk.end != DirectoryEnd::Cut) throw;
-    cut = ErrorBoxText(e.what());
-    return false;
-  }
-  return true;
-}
-
-// An entry's name as --utf8 writes it, without the fill that pads it: the
-// name --view takes for a sub-directory.
-std::string PlainName(const DirEntry& entry) {
-  std::string_view raw = entry.Name();
-  while (!raw.empty() && static_cast<unsigned char>(raw.back()) == 0xA0) raw.remove_suffix(1);
-  return Cp1250ToUtf8(raw);
 }
 
 // The image's file name without its extension (the text after the last dot).
@@ -116,7 +82,7 @@ class Extractor : public FolderVisitor {
     try {
       ImageFile image(openPath, kind);
       std::string cut;
-      const bool whole = ReadEntries(image, disk_, cut);
+      const bool whole = ReadEntries(image, nullptr, disk_, cut);
       if (!disk_.entries.empty()) Extract(path, image, root_, folders_, ImageStem(path));
       if (!whole) Fail(path, cut);
     } catch (const std::exception& e) {
@@ -155,7 +121,7 @@ class Extractor : public FolderVisitor {
         MemberSource bytes(*a, *m, archive::MaxImageBytes);
         ImageFile image(bytes, m->name);
         std::string cut;
-        const bool whole = ReadEntries(image, disk_, cut);
+        const bool whole = ReadEntries(image, nullptr, disk_, cut);
         if (!disk_.entries.empty()) {
           if (!opened) {
             // The archive's folder, made once its first member has files.
@@ -220,7 +186,7 @@ class Extractor : public FolderVisitor {
         std::string cut;
         bool whole = false;
         try {
-          whole = ReadPartitionEntries(image, entry, partition, cut);
+          whole = ReadEntries(image, &entry, partition, cut);
         } catch (const std::exception& e) {
           cut = ErrorBoxText(e.what());
         }
@@ -270,40 +236,16 @@ namespace {
 // A fault of the image raises.
 int View(const ListerOptions& options, Output& out, ImageFile& image, const std::string& path) {
   int status = kListed;
-  Disk disk;
-  std::string cut;
-  bool whole = ReadEntries(image, disk, cut);
-  // Into the partitions the steps name, each by its number or its name.
-  std::string where;  // "GAMES/" for the messages
-  for (const std::string& step : options.viewIn) {
-    const DiskEntry* found = nullptr;
-    if (step.find_first_not_of("0123456789") == std::string::npos) {
-      const std::size_t n = step.size() <= 6 ? std::stoul(step) : 0;
-      if (n >= 1 && n <= disk.entries.size()) found = &disk.entries[n - 1];
-    } else {
-      for (const DiskEntry& entry : disk.entries)
-        if (PlainName(entry) == step) {
-          found = &entry;
-          break;
-        }
-    }
-    if (!found) {
-      out.Error(PathText(path) + ": " + (whole ? "there is no entry " + where + step : cut) + "\n");
-      return kSomethingFailed;
-    }
-    if (!IsSubdirectory(disk, *found)) {
-      out.Error(PathText(path) + ": entry " + where + step + " is no sub-directory\n");
-      return kSomethingFailed;
-    }
-    const DiskEntry entry = *found;
-    Disk partition;
-    whole = ReadPartitionEntries(image, entry, partition, cut);
-    disk = std::move(partition);
-    where += step + "/";
+  ViewedDirectory dir;
+  std::string error;
+  if (!ReadViewedDirectory(image, options.viewIn, dir, error)) {
+    out.Error(PathText(path) + ": " + error + "\n");
+    return kSomethingFailed;
   }
-  const std::vector<DiskEntry>& entries = disk.entries;
+  const std::string& where = dir.where;
+  const std::vector<DiskEntry>& entries = dir.disk.entries;
   if (options.view > entries.size()) {
-    out.Error(PathText(path) + ": " + (whole ? NoSuchEntry(where, options.view, entries.size()) : cut) + "\n");
+    out.Error(PathText(path) + ": " + (dir.whole ? NoSuchEntry(where, options.view, entries.size()) : dir.cut) + "\n");
     return kSomethingFailed;
   }
   const DiskEntry& entry = entries[options.view - 1];
@@ -313,9 +255,9 @@ int View(const ListerOptions& options, Output& out, ImageFile& image, const std:
   Disk partition;
   std::string partCut;
   bool partWhole = false;
-  if (IsSubdirectory(disk, entry)) {
+  if (IsSubdirectory(dir.disk, entry)) {
     try {
-      partWhole = ReadPartitionEntries(image, entry, partition, partCut);
+      partWhole = ReadEntries(image, &entry, partition, partCut);
     } catch (const EInOutError&) {
     }
   }
