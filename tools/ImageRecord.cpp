@@ -14,10 +14,7 @@
 void ClearImageRecord(ImageRecord& record, const std::string& name) {
   record.failed = false;
   record.error.clear();
-  record.disk.chain.clear();  // nothing read yet, should the open fail
-  record.disk.entries.clear();
-  record.disk.headerRead = false;
-  record.disk.format = FormatOfName(name).value_or(ImageFormat::D64);
+  record.disk.Clear(FormatOfName(name).value_or(ImageFormat::D64));
 }
 
 void FailImageRecord(ImageRecord& record, const std::string& error) {
@@ -26,18 +23,12 @@ void FailImageRecord(ImageRecord& record, const std::string& error) {
 }
 
 void ReadImageRecord(const std::string& openPath, ListedType kind, ImageRecord& record) {
-  record.failed = false;
-  record.error.clear();
-  record.disk.chain.clear();  // nothing read yet, should the open fail
-  record.disk.entries.clear();
-  record.disk.headerRead = false;
-  record.disk.format = FormatOfName(openPath).value_or(ImageFormat::D64);
+  ClearImageRecord(record, openPath);
   try {
     ImageFile image(openPath, kind);
     image.ReadDisk(record.disk);
   } catch (const std::exception& e) {
-    record.failed = true;
-    record.error = ErrorBoxText(e.what());
+    FailImageRecord(record, e.what());
   }
 }
 
