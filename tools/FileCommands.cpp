@@ -148,7 +148,7 @@ class Extractor : public FolderVisitor {
  private:
   void Fail(const std::string& path, const std::string& message) {
     status_ = kSomethingFailed;
-    out_.Error(PathText(path) + ": " + message + "\n");
+    out_.Failure(path, message);
   }
 
   // A name not used yet among `used` (compared as Windows compares names,
@@ -284,7 +284,7 @@ int View(const ListerOptions& options, Output& out, ImageFile& image, const std:
 int ViewMember(const ListerOptions& options, Output& out, const std::string& archivePath, const std::string* name) {
   int status = kListed;
   const auto fail = [&](const std::string& p, const std::string& m) {
-    out.Error(PathText(p) + ": " + m + "\n");
+    out.Failure(p, m);
     status = kSomethingFailed;
   };
   std::unique_ptr<archive::Archive> a = OpenArchiveOf(archivePath, archivePath, ListedType::Unknown, fail);
