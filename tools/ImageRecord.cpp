@@ -80,7 +80,7 @@ void Keep(Frame& frame, std::string_view text, const Utf8Table* table, bool newl
 
 struct ImageLines::Frames {
   Frame sizes[kFrameSizes]{};  // by size: the line up to the name
-  Frame types[256]{};          // by type byte: the line after the name, and the newline
+  Frame types[DirEntry::TypeKeys]{};  // by TypeKey: the line after the name, and the newline
   std::unique_ptr<C64ListingText> c64;
 };
 
@@ -107,7 +107,7 @@ char* ImageLines::WriteEntry(char* out, const DirEntry& entry, const Utf8Table* 
   const std::string_view before(line, nameAt), after(line + nameAt + kNameSize, n - nameAt - kNameSize);
   const unsigned blocks = entry.Blocks();
   if (blocks < kFrameSizes && frames_->sizes[blocks].size == 0) Keep(frames_->sizes[blocks], before, frame, false);
-  Frame& type = frames_->types[entry.Type()];
+  Frame& type = frames_->types[entry.TypeKey()];
   if (type.size == 0) Keep(type, after, frame, true);
   out = WriteText(out, before, frame);
   out = WriteText(out, {line + nameAt, kNameSize}, name);
@@ -129,7 +129,7 @@ char* ImageLines::WriteEntries(char* out, const std::vector<DiskEntry>& entries)
     const DirEntry& entry = diskEntry;
     const unsigned blocks = entry.Blocks();
     const Frame& size = frames.sizes[blocks < kFrameSizes ? blocks : 0];
-    const Frame& type = frames.types[entry.Type()];
+    const Frame& type = frames.types[entry.TypeKey()];
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(entry.Name().data());
     // Most lines: frames of one byte a character (the size padded to three
     // digits, then the name's quote; the name's closing quote, the type and

@@ -288,7 +288,7 @@ constexpr TrackFields MakeTrackFields() {
 constexpr TrackFields kTracks = MakeTrackFields();
 
 struct ImageJson::Fields {
-  TypeFields types[256];
+  TypeFields types[DirEntry::TypeKeys];
   SizeFields sizes[kSmallNumbers];
 };
 
@@ -366,7 +366,7 @@ char* ImageJson::Write(char* out, std::string_view path, const ImageRecord& reco
   const std::vector<DiskEntry>& entries = record.disk.entries;
   if (entries.empty()) w.Char('[');
   for (const DiskEntry& e : entries) {
-    TypeFields& fields = fields_->types[e.Type()];
+    TypeFields& fields = fields_->types[e.TypeKey()];
     if (fields.firstSize == 0) MakeTypeFields(fields, e);
     const unsigned blocks = e.Blocks();
     if (blocks < kSmallNumbers) {
