@@ -32,14 +32,7 @@ std::string NoSuchEntry(const std::string& where, std::uint64_t n, std::size_t e
 
 // The image's file name without its extension (the text after the last dot).
 std::string ImageStem(const std::string& path) {
-  const std::size_t slash = path.find_last_of(
-#ifdef _WIN32
-      "\\/:"
-#else
-      "/"
-#endif
-  );
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string name = path.substr(OutNameAt(path));
   const std::size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.erase(dot);
   return name;

@@ -342,15 +342,8 @@ bool ReadViewFile(const ListerOptions& options, FileBytes& file, Failures& fail)
 // Writes the bytes to a new file at `path` (made in its folder, which is
 // made if missing); never over an existing file.
 void WriteNewFile(const std::string& path, const std::vector<std::uint8_t>& bytes, Failures& fail) {
-  const std::size_t slash = path.find_last_of(
-#ifdef _WIN32
-      "\\/:"
-#else
-      "/"
-#endif
-  );
-  const std::string folderPath = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t nameAt = OutNameAt(path);
+  const std::string folderPath = path.substr(0, nameAt), name = path.substr(nameAt);
   OutFolder folder;
   std::string error;
   if (name.empty()) {
