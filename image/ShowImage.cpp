@@ -142,9 +142,11 @@ void ReadHeader(HeaderTrack& track, const DiskGeometry& geometry, Disk& disk) {
     const std::uint8_t* sector = header;
     if (counts.at != geometry.header && track.Sector(counts.at, sector) < counts.End())
       throw EInOutError(ioReadBeyondEnd);
+    // The bounds taken first: each count stored could be one of them, as
+    // far as the compiler knows, which would read them again each time.
     const std::uint8_t* count = sector + counts.offset;
-    for (unsigned t = counts.firstTrack; t <= counts.lastTrack; ++t, count += counts.stride)
-      disk.trackFree[t - 1] = *count;
+    const unsigned last = counts.lastTrack, stride = counts.stride;
+    for (unsigned t = counts.firstTrack; t <= last; ++t, count += stride) disk.trackFree[t - 1] = *count;
   }
   disk.headerRead = true;
 }
