@@ -55,6 +55,7 @@ struct MenuCommand {
 constexpr MenuCommand MenuCommands[] = {
     {0, nullptr},
     {IDM_VIEWFILE, "&View file\tF3"},
+    {IDM_MAP, "Disk &map\tCtrl+M"},
     {IDM_COPY, "Co&py listing as text\tCtrl+C"},
     {IDM_REFRESH, "Re&ad folder again\tF5"},
     {IDM_OPEN, "Open another &image...\tAlt+O"},
@@ -148,6 +149,8 @@ void TForm1::OnFirstPainted() {
   // The first file view's window, made now and kept hidden, so that F3
   // only fills and shows it.
   if (!spareView_) spareView_ = std::make_unique<TFileView>(Handle());
+  // The map's window too, so that Ctrl+M only fills and shows it.
+  if (!mapView_) mapView_ = std::make_unique<TMapView>(Handle());
 }
 
 // The list shows the view, and the window menu checks its item.
@@ -392,6 +395,33 @@ void TForm1::OpenView(const ViewedImage& image, const Disk& disk, std::size_t en
   if (cut) std::rethrow_exception(cut);
 }
 
+// The map reads the shown image again, by the full path it was shown from
+// (or the member's bytes kept), into the one map window, which shows it
+// whether it was open or not. A directory the image cuts short shows its
+// map of what was read, and then its error.
+void TForm1::ShowMap() {
+  if (shownImage_.path.empty()) {
+    MessageBeep(MB_OK);
+    return;
+  }
+  std::exception_ptr cut;
+  MapContent content = ReadMapContent(shownImage_, cut);
+  if (!mapView_) mapView_ = std::make_unique<TMapView>(Handle());
+  mapView_->Open(std::move(content));
+  MarkEntryOnMap();
+  if (cut) std::rethrow_exception(cut);
+}
+
+// The entry the main list is on, on the map of the image it lists.
+void TForm1::MarkEntryOnMap() {
+  if (!mapView_ || !mapView_->Visible()) return;
+  const ViewedImage& mapped = mapView_->Content().image;
+  if (mapped.path != shownImage_.path || mapped.memberName != shownImage_.memberName) return;
+  const int entry = SelectedEntry();
+  const Disk* disk = directory_.ShownDisk();
+  if (entry >= 0 && disk && static_cast<std::size_t>(entry) < disk->entries.size()) mapView_->SelectFile(entry);
+}
+
 TKeysBox& TForm1::KeysBox() {
   if (!keysBox_) keysBox_ = std::make_unique<TKeysBox>(Handle());
   return *keysBox_;
@@ -419,8 +449,12 @@ void TForm1::OnCommand(int id, int code, HWND) {
     case IDM_KEYS:
       ShowKeys();
       break;
+    case IDM_MAP:
+      ShowMap();
+      break;
     case IDC_LISTBOX1:
       if (code == LBN_DBLCLK) ListBox1DblClick();
+      if (code == LBN_SELCHANGE) MarkEntryOnMap();
       break;
     case IDM_VIEW_OWN:
       ShowView(ListView::Own);
