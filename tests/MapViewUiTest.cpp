@@ -15,6 +15,7 @@
 
 #include "tests/ImageBuilder.h"
 #include "tests/UiForms.h"
+#include "tests/WindowArchives.h"
 #include "ui/ControlIds.h"
 #include "ui/MapView.h"
 #include "ui/Unit1.h"
@@ -279,6 +280,37 @@ TEST_F(MapForms, EveryDiskFormatHasItsRowsAndATapeHasNoMap) {
   ASSERT_EQ(messageBoxes.size(), 1u);
   EXPECT_NE(messageBoxes[0].text.find("not a disk"), std::string::npos) << messageBoxes[0].text;
   EXPECT_FALSE(Form1->MapView()->Visible());
+}
+
+// A zipped D81's map is read from the member's bytes, and is the map of
+// the same image unpacked: its kinds and counts, its files and its cells.
+TEST_F(MapForms, AnArchivesMemberHasTheMapOfItsImage) {
+  SK_NEEDS_WINDOW_ARCHIVES();
+  CopyWindowArchives(dir_ / "partition", "partition");
+  CopyWindowArchives(dir_ / "plain", "plain");
+  struct Seen {
+    std::string title;
+    Lines legend, files;
+    std::vector<std::uint32_t> cells;
+  };
+  const auto look = [this](const std::filesystem::path& image) {
+    TMapView& view = OpenMap(image);
+    Seen seen{view.Caption(), Rows(view.Legend), Rows(view.Files), {}};
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> pixels = Printed(view.Handle(), width, height);
+    for (int t = 1; t <= 80; ++t)
+      for (int s = 0; s < 40; ++s) seen.cells.push_back(At(view, pixels, width, t, s));
+    return seen;
+  };
+  const Seen member = look(dir_ / "partition" / "parts.zip");
+  const Seen plain = look(dir_ / "plain" / "parts.d81");
+  EXPECT_EQ(member.title, "parts.zip: parts.d81 - map");
+  EXPECT_EQ(plain.title, "parts.d81 - map");
+  ASSERT_EQ(member.files.size(), 3u);
+  EXPECT_EQ(member.files[2].substr(0, 18), L"GAMES/\"INSIDE\" PRG");
+  EXPECT_EQ(member.legend, plain.legend);
+  EXPECT_EQ(member.files, plain.files);
+  EXPECT_EQ(member.cells, plain.cells);
 }
 
 }  // namespace
