@@ -130,7 +130,8 @@ void TMapView::Open(MapContent content) {
   RenderCells();
   Place();
   Show();
-  InvalidateRect(Handle(), nullptr, TRUE);
+  // A map shown before may have had its lists and status line elsewhere.
+  RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   Files.Focus();
 }
 
