@@ -196,7 +196,8 @@ void TMapView::Layout() {
 }
 
 // Beside the owner on the right, else on the left, where the screen has
-// room; else over it. On the work area in any case.
+// room; else against the screen's edge on the side with more room, so that
+// as much of the owner's list shows as can. On the work area in any case.
 void TMapView::Place() {
   HWND owner = GetWindow(Handle(), GW_OWNER);
   RECT frame{}, ownerPlace{};
@@ -209,7 +210,8 @@ void TMapView::Place() {
   const int width = frame.right - frame.left, height = frame.bottom - frame.top, gap = win::Scale(BesideOwner);
   int left = ownerPlace.right + gap;
   if (left + width > work.right) left = ownerPlace.left - gap - width;
-  if (left < work.left) left = ownerPlace.left + (ownerPlace.right - ownerPlace.left - width) / 2;
+  if (left < work.left)
+    left = work.right - ownerPlace.right >= ownerPlace.left - work.left ? work.right - width : work.left;
   left = std::max<int>(work.left, std::min<int>(left, work.right - width));
   const int top = std::max<int>(work.top, std::min<int>(ownerPlace.top, work.bottom - height));
   SetWindowPos(Handle(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
