@@ -282,6 +282,44 @@ TEST_F(MapForms, EveryDiskFormatHasItsRowsAndATapeHasNoMap) {
   EXPECT_FALSE(Form1->MapView()->Visible());
 }
 
+// An open map follows the image on screen as Next and Back step, once the
+// window is idle, and leaves the keyboard where it is; an image with no
+// map leaves it empty, saying why.
+TEST_F(MapForms, AnOpenMapFollowsTheImageOnScreen) {
+  WriteCrossImage(dir_ / "a.d64");
+  ImageBuilder().Name("SECOND").BlankBam().Entry(1, 0, 0x82, "TWO", 1).File(1, 0, 1, 0, "2").Write(dir_ / "b.d64");
+  WriteBytes(dir_ / "c.t64", TapeImage("TAPE", {{"GAME", 0x0801, {1, 2, 3}}}));
+  TMapView& view = OpenMap(dir_ / "a.d64");
+  ASSERT_EQ(view.Caption(), "a.d64 - map");
+  HWND list = Item(IDC_LISTBOX1);
+  SetFocus(list);
+  const auto step = [&](WPARAM key) {
+    if (key == 'b') AltKey(list, 'b'); else Key(list, key);
+    Pump();
+    Sleep(50);  // the timer's message comes once the queue is empty
+    Pump();
+  };
+  step(VK_RETURN);
+  EXPECT_EQ(view.Caption(), "b.d64 - map");
+  EXPECT_TRUE(view.Visible());
+  EXPECT_EQ(GetFocus(), list);
+  EXPECT_EQ(Rows(view.Files), (Lines{L"\"TWO\" PRG, 1 sector, 1 free in the BAM"}));
+  EXPECT_EQ(view.SelectedFile(), 0);  // the main list's row
+  EXPECT_EQ(view.Legend.Item(0), L"Free\t680");
+
+  messageBoxes.clear();
+  step(VK_RETURN);
+  EXPECT_EQ(view.Caption(), "c.t64 - map");
+  EXPECT_EQ(view.Files.Count(), 0);
+  EXPECT_EQ(view.Legend.Item(0), L"Free\t0");
+  EXPECT_NE(TextOf(view.Status.Handle()).find("not a disk"), std::string::npos) << TextOf(view.Status.Handle());
+  EXPECT_EQ(messageBoxes.size(), 0u);  // a tape is no error in the main window, nor its lack of a map
+
+  step('b');
+  EXPECT_EQ(view.Caption(), "b.d64 - map");
+  EXPECT_EQ(GetFocus(), list);
+}
+
 // A zipped D81's map is read from the member's bytes, and is the map of
 // the same image unpacked: its kinds and counts, its files and its cells.
 TEST_F(MapForms, AnArchivesMemberHasTheMapOfItsImage) {

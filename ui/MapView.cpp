@@ -119,7 +119,7 @@ TMapView::TMapView(HWND owner) : font_("MS Sans Serif", -11) {
     control->SetFont(font_.Handle());
 }
 
-void TMapView::Open(MapContent content) {
+void TMapView::Open(MapContent content, bool activate) {
   content_ = std::move(content);
   selected_ = -1;
   marked_.assign(content_.map.cells.size(), false);
@@ -128,11 +128,11 @@ void TMapView::Open(MapContent content) {
   Layout();
   FillLists();
   RenderCells();
-  Place();
-  Show();
+  if (activate) Place();
+  ShowWindow(Handle(), activate ? SW_SHOW : SW_SHOWNA);
   // A map shown before may have had its lists and status line elsewhere.
   RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-  Files.Focus();
+  if (activate) Files.Focus();
 }
 
 // The grid's cells as large as the screen's resolution lets them be, the
@@ -256,7 +256,8 @@ void TMapView::FillLists() {
   }
   Files.EndUpdate();
   Links.Clear();
-  Status.SetUnicodeText("Point at a sector to see what holds it; choose a file to see its chain.");
+  Status.SetUnicodeText(content_.note.empty() ? "Point at a sector to see what holds it; choose a file to see its chain."
+                                              : content_.note);
 }
 
 void TMapView::SelectFile(int file) {

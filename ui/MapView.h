@@ -31,6 +31,7 @@ struct MapContent {
   ViewedImage image;
   Disk disk;
   DiskMap map;
+  std::string note;  // why an image has no map, shown in place of the status line's hint (UTF-8)
 };
 
 // The map of the image. Read failures raise EInOutError (an image that is
@@ -52,9 +53,10 @@ class TMapView : public win::Form {
   explicit TMapView(HWND owner);
   ~TMapView() override { DestroyHandle(); }
 
-  // Shows the map, beside the owner where the screen has room; no file is
-  // chosen.
-  void Open(MapContent content);
+  // Shows the map, no file chosen: placed beside the owner where the
+  // screen has room and given the keyboard when `activate`, else where it
+  // stands, the keyboard left where it is.
+  void Open(MapContent content, bool activate);
 
   const MapContent& Content() const { return content_; }
   // Chooses the file (an index into the map's files; -1 for none): its

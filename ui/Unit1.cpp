@@ -24,6 +24,7 @@ TForm1* Form1 = nullptr;
 namespace {
 constexpr char Esc = 27;
 constexpr UINT EastEuropeanCodePage = 1250;
+constexpr UINT_PTR kMapTimer = 1;  // the open map follows the image shown
 
 // A double click on a button is two clicks.
 bool IsClick(int code) { return code == BN_CLICKED || code == BN_DOUBLECLICKED; }
@@ -165,6 +166,11 @@ void TForm1::ShowView(ListView view) {
 void TForm1::DrawHeldBack() { directory_.DrawHeldBack(); }
 
 LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_TIMER && wParam == kMapTimer) {
+    KillTimer(Handle(), kMapTimer);
+    FollowOnMap();
+    return 0;
+  }
   if (msg == WM_DROPFILES) {
     FormDropFiles(reinterpret_cast<HDROP>(wParam));
     return 0;
@@ -336,6 +342,10 @@ void TForm1::ShowingImage(const std::string& path) {
   }
   shownImage_.memberName.clear();
   shownImage_.member.reset();
+  // An open map follows the image on screen, once the window has nothing
+  // else to do: a timer's message comes when the queue is empty, so that
+  // Next held down steps on as fast and the map shows where it stops.
+  if (mapView_ && mapView_->Visible()) SetTimer(Handle(), kMapTimer, USER_TIMER_MINIMUM, nullptr);
 }
 
 // A member's bytes are kept while it is shown, so that its files' views read
@@ -407,9 +417,33 @@ void TForm1::ShowMap() {
   std::exception_ptr cut;
   MapContent content = ReadMapContent(shownImage_, cut);
   if (!mapView_) mapView_ = std::make_unique<TMapView>(Handle());
-  mapView_->Open(std::move(content));
+  mapView_->Open(std::move(content), true);
   MarkEntryOnMap();
   if (cut) std::rethrow_exception(cut);
+}
+
+// The open map, of the image shown before, becomes the shown image's,
+// without taking the keyboard or moving. An image that has no map (a tape,
+// one that cannot be read) leaves it empty, saying why; the main window
+// has shown the error.
+void TForm1::FollowOnMap() {
+  if (!mapView_ || !mapView_->Visible() || shownImage_.path.empty()) return;
+  const ViewedImage& mapped = mapView_->Content().image;
+  if (mapped.path == shownImage_.path && mapped.memberName == shownImage_.memberName &&
+      mapped.member == shownImage_.member)
+    return;
+  std::exception_ptr cut;
+  MapContent content;
+  try {
+    content = ReadMapContent(shownImage_, cut);
+  } catch (const EInOutError& e) {
+    content = MapContent{};
+    content.image = shownImage_;
+    content.title = shownImage_.Title() + " - map";
+    content.note = e.what();
+  }
+  mapView_->Open(std::move(content), false);
+  MarkEntryOnMap();
 }
 
 // The entry the main list is on, on the map of the image it lists.

@@ -84,6 +84,9 @@ class TForm1 : public win::Form, public ViewerSurface, public SystemPlatform {
   // On the map of the shown image, if it is open, the chain of the entry
   // the list is on (as the list's selection moves).
   void MarkEntryOnMap();
+  // The open map, once the window is idle after another image was shown:
+  // that image's map.
+  void FollowOnMap();
   // The view of entry `entry` of `disk` (the shown image's directory, or a
   // sub-directory's of it), of `image`, whose entries lie in
   // `place` ("GAMES/"; "" on the disk's own directory).
