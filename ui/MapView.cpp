@@ -384,7 +384,7 @@ void TMapView::PaintMap(HDC dc) const {
   GetTextMetricsW(dc, &metrics);
   for (unsigned t = 1; t <= map.tracks; ++t) {
     if (t != 1 && t % static_cast<unsigned>(numberEvery_) != 0) continue;
-    const std::wstring number = std::to_wstring(t);
+    const std::wstring number = WidePath(std::to_string(t));
     RECT place{grid_.left - win::Scale(NumberColumn), grid_.top + static_cast<int>(t - 1) * cellHeight_,
                grid_.left - win::Scale(4), 0};
     place.top += (cellHeight_ - metrics.tmHeight) / 2;
@@ -392,7 +392,7 @@ void TMapView::PaintMap(HDC dc) const {
     DrawTextW(dc, number.c_str(), static_cast<int>(number.size()), &place, DT_RIGHT | DT_SINGLELINE | DT_NOCLIP);
   }
   for (unsigned s = 0; s < widest_; s += static_cast<unsigned>(sectorEvery_)) {
-    const std::wstring number = std::to_wstring(s);
+    const std::wstring number = WidePath(std::to_string(s));
     RECT place{grid_.left + static_cast<int>(s) * cellWidth_, grid_.top - win::Scale(Ruler), 0, grid_.top};
     place.right = place.left + cellWidth_;
     DrawTextW(dc, number.c_str(), static_cast<int>(number.size()), &place,
