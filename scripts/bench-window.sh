@@ -2,7 +2,8 @@
 # Measures the real Windows program under Wine, on a private Xvfb display:
 #   scripts/bench-window.sh [--rounds N] [--images N] [--names N] [--steps N] [--hold S] [--formats N]
 #                           [--viewer EXE] [--compare EXE]
-#                           [--parts startup,folder,memory,hold,steps,views,fileview,formats] [--fileview N] [--smoke]
+#                           [--parts startup,folder,memory,hold,steps,views,fileview,formats,map] [--fileview N]
+#                           [--map N] [--smoke]
 # 1. start-up until the window is painted (the last X DAMAGE inside it before
 #    300 ms of quiet, from just before the process starts), showing a
 #    144-entry image, against a minimal Win32 window program started the same
@@ -32,6 +33,9 @@
 # 7. the formats: --formats Next presses (default 1 500) onto D81 images and
 #    onto zips of D64 images, against the same presses onto the same D64
 #    images unzipped, in blocks that take turns.
+# 8. the disk's map: --map presses of Ctrl+M (default 20) on an image and of
+#    F3 on its first entry, a 200-block PRG, in the same viewer in turn, each
+#    from the key press to the last drawing on the screen.
 # Builds build/wbench-win (Release, as scripts/run.sh) with the Windows
 # helpers in bench/win, and the native X watcher in build/wbench-native, all
 # with CMake; --viewer measures another build of the program instead, and

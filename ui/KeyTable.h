@@ -22,6 +22,7 @@ inline constexpr KeyRow KeyTable[] = {
     {"F3 or a double click on an entry",
      "view that file (BASIC listing, text, hex dump, REL records) in a window of its own; several can be open"},
     {"F3 on a 1581 partition", "its listing, where F3 opens an entry's view"},
+    {"Ctrl+M", "the disk's map: what holds each sector, in colours"},
     {"F1", "these keys"},
     {"in a file view: H", "a SEQ, USR or BASIC file's text or its hex dump"},
     {"in a file view: 1, 2, 3", "read as ASCII, as the C64's upper case/graphics, its lower/upper case"},
