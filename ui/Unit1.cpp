@@ -6,6 +6,8 @@
 #include <exception>
 #include <utility>
 
+#include "image/C64Listing.h"
+#include "image/C64Picture.h"
 #include "image/ImageFile.h"
 #include "rtl/FileIO.h"
 #include "rtl/Folder.h"
@@ -56,6 +58,7 @@ constexpr MenuCommand MenuCommands[] = {
     {0, nullptr},
     {IDM_VIEWFILE, "&View file\tF3"},
     {IDM_COPY, "Co&py listing as text\tCtrl+C"},
+    {IDM_COPYPICTURE, "Copy C64 view as pictu&re\tCtrl+Shift+C"},
     {IDM_REFRESH, "Re&ad folder again\tF5"},
     {IDM_OPEN, "Open another &image...\tAlt+O"},
     {0, nullptr},
@@ -321,6 +324,19 @@ void TForm1::CopyShownImage() {
   if (imageShown_) win::SetClipboardText(Handle(), directory_.Text(caption_));
 }
 
+// The listing as the C64 view draws it, in its set (in the own view, the
+// set the C64 starts in), the glyphs as at 100 %, with a cell's margin:
+// the picture the lister's --png writes of the image.
+void TForm1::CopyShownPicture() {
+  const Disk* disk = directory_.ShownDisk();
+  if (!imageShown_ || !disk) {
+    MessageBeep(MB_OK);
+    return;
+  }
+  const CharSet set = ViewCharSet();
+  win::SetClipboardPicture(Handle(), DrawC64Lines(C64Listing(*disk, set), set, kC64PictureMargin));
+}
+
 void TForm1::RefreshFolder() { ::RefreshImageNames(*this); }
 
 // Kept with the name exactly as the image was opened: "a.d64." is another
@@ -406,6 +422,9 @@ void TForm1::OnCommand(int id, int code, HWND) {
   switch (id) {
     case IDM_COPY:
       CopyShownImage();
+      break;
+    case IDM_COPYPICTURE:
+      CopyShownPicture();
       break;
     case IDM_REFRESH:
       RefreshFolder();

@@ -75,6 +75,7 @@ class TForm1 : public win::Form, public ViewerSurface, public SystemPlatform {
   void FormDropFiles(HDROP drop);  // files dropped on the window
   void FormAppCommand(int command, bool& handled);  // mouse back / forward buttons
   void CopyShownImage();  // Ctrl+C, Ctrl+Insert
+  void CopyShownPicture();  // Ctrl+Shift+C: the C64 view as a picture
   void RefreshFolder();   // F5
   void ViewFile();        // F3: the file view of the entry the list is on
   void ListBox1DblClick();  // on an entry: its file view
