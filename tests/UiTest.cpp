@@ -1323,7 +1323,7 @@ TEST_F(Forms, TheWindowMenuHoldsTheCommandsAndEachDoesWhatItsKeyDoes) {
     if (id != 0 && id != static_cast<UINT>(-1) && id < 0xF000) items.push_back(text);
   }
   EXPECT_EQ(items, (std::vector<std::string>{"&View file\tF3", "Co&py listing as text\tCtrl+C",
-                                             "Re&ad folder again\tF5", "Open another &image...\tAlt+O",
+                                             "Copy C64 view as pictu&re\tCtrl+Shift+C", "Re&ad folder again\tF5", "Open another &image...\tAlt+O",
                                              "&Own lines\tCtrl+1", "C64 &upper case/graphics\tCtrl+2",
                                              "C64 &lower/upper case\tCtrl+3", "&Keys...\tF1"}));
 
@@ -1333,9 +1333,11 @@ TEST_F(Forms, TheWindowMenuHoldsTheCommandsAndEachDoesWhatItsKeyDoes) {
     UINT item;
     WPARAM key;
     bool ctrl, alt;
+    bool shift = false;
   };
   const Case cases[] = {
       {"view file", IDM_VIEWFILE, VK_F3, false, false},   {"copy", IDM_COPY, 'C', true, false},
+      {"copy as a picture", IDM_COPYPICTURE, 'C', true, false, true},
       {"read the folder again", IDM_REFRESH, VK_F5, false, false}, {"open", IDM_OPEN, 'o', false, true},
       {"upper case/graphics", IDM_VIEW_UPPER, '2', true, false}, {"lower/upper case", IDM_VIEW_LOWER, '3', true, false},
       {"keys", IDM_KEYS, VK_F1, false, false},
@@ -1357,7 +1359,15 @@ TEST_F(Forms, TheWindowMenuHoldsTheCommandsAndEachDoesWhatItsKeyDoes) {
       EXPECT_TRUE(Pump());
       activated.clear();
       if (how == ByMenu) PostMessageA(main, WM_SYSCOMMAND, c.item, 0);
-      if (how == ByKey && c.ctrl) CtrlKey(list, c.key);
+      if (how == ByKey && c.ctrl) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = c.shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        CtrlKey(list, c.key);
+        keys[VK_SHIFT] = 0;
+        SetKeyboardState(keys);
+      }
       if (how == ByKey && c.alt) AltKey(list, static_cast<char>(c.key));
       if (how == ByKey && !c.ctrl && !c.alt) Key(list, c.key);
       Key(keys.Rows.Handle(), VK_ESCAPE);  // closes the Keys box, where it opened
