@@ -2,7 +2,8 @@
 # Measures the real Windows program under Wine, on a private Xvfb display:
 #   scripts/bench-window.sh [--rounds N] [--images N] [--names N] [--steps N] [--hold S] [--formats N]
 #                           [--viewer EXE] [--compare EXE]
-#                           [--parts startup,folder,memory,hold,steps,views,fileview,formats] [--fileview N] [--smoke]
+#                           [--parts startup,folder,memory,hold,steps,views,fileview,formats,look] [--fileview N]
+#                           [--look N] [--smoke]
 # 1. start-up until the window is painted (the last X DAMAGE inside it before
 #    300 ms of quiet, from just before the process starts), showing a
 #    144-entry image, against a minimal Win32 window program started the same
@@ -24,14 +25,18 @@
 # 5. the C64 views: --steps view switches (Ctrl+2 and Ctrl+1 in turn) and
 #    --steps Next presses in the C64 view, against Next in the own view,
 #    each from the key press to the last drawing in the list;
-# 6. the file view: --fileview presses of F3 on a 200-block PRG (its hex
-#    dump of 6 351 lines), each from the key press to the last drawing on
+# 6. the file view: --fileview presses of F3 on a 200-block file (its hex
+#    dump of 6 350 lines, a DEL entry), each from the key press to the last drawing on
 #    the screen, against the file view yardstick (a bare Win32 program whose
 #    F3 reads the same file and shows the same strings in an owner-drawn
 #    list box of a hidden, owned top-level window) and a Next step, in turn.
 # 7. the formats: --formats Next presses (default 1 500) onto D81 images and
 #    onto zips of D64 images, against the same presses onto the same D64
 #    images unzipped, in blocks that take turns.
+# 8. pictures and machine code: --look rounds (default 30) of F3 on a Koala
+#    picture, on the same bytes as a DEL entry (the hex dump), on a 200-block
+#    program at $C000 (its machine code) and on its bytes as a DEL entry, in
+#    turn, each to the last drawing on the screen.
 # Builds build/wbench-win (Release, as scripts/run.sh) with the Windows
 # helpers in bench/win, and the native X watcher in build/wbench-native, all
 # with CMake; --viewer measures another build of the program instead, and

@@ -25,6 +25,7 @@ constexpr int RowsShown = 25;
 constexpr int Margin = 2;        // design pixels left of the text
 constexpr int ButtonStrip = 41;  // design pixels under the list: 8 + a button of 25 + 8
 constexpr int Gap = 8;           // design pixels between the view and the main window beside it
+constexpr int PictureBorder = 8;  // design pixels at least around a picture, as the C64's border
 
 CharSet SetOf(Reading reading) {
   return reading == Reading::LowerUpper ? CharSet::LowerUpper : CharSet::UpperGraphics;
@@ -56,14 +57,22 @@ TFileView::TFileView(HWND owner)
   // buttons: the size every view opens in, made so at once (a top-level
   // window's size set afterwards costs a trip to the X server under Wine).
   // Open places it.
+  textClient_ = {ColumnsShown * cell_ + 2 * win::Scale(Margin) + GetSystemMetrics(SM_CXVSCROLL) +
+                     2 * GetSystemMetrics(SM_CXEDGE),
+                 RowsShown * cell_ + GetSystemMetrics(SM_CYHSCROLL) + 2 * GetSystemMetrics(SM_CYEDGE) +
+                     win::Scale(ButtonStrip)};
+  // A picture's view shows it at the screen's scale, rounded to a whole
+  // number (twice as large at 144 dpi), with a border around it.
+  const int scale = std::max(1, (win::ScreenDpi() + 48) / 96);
+  pictureClient_ = {std::max<LONG>(textClient_.cx, kPictureWidth * scale + 2 * win::Scale(PictureBorder)),
+                    std::max<LONG>(textClient_.cy, kPictureHeight * scale + 2 * win::Scale(PictureBorder) +
+                                                       win::Scale(ButtonStrip))};
   CreateHandle({.className = "TFileView",
                 .caption = "",
                 .style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                 .exStyle = 0,
-                .clientWidth = ColumnsShown * cell_ + 2 * win::Scale(Margin) + GetSystemMetrics(SM_CXVSCROLL) +
-                               2 * GetSystemMetrics(SM_CXEDGE),
-                .clientHeight = RowsShown * cell_ + GetSystemMetrics(SM_CYHSCROLL) + 2 * GetSystemMetrics(SM_CYEDGE) +
-                                win::Scale(ButtonStrip),
+                .clientWidth = textClient_.cx,
+                .clientHeight = textClient_.cy,
                 .centred = false,
                 .left = 0,
                 .top = 0,
@@ -126,6 +135,18 @@ void TFileView::Open(FileViewContent content, Reading reading, std::string image
     if (r.reading == reading_)
       CheckMenuRadioItem(GetSystemMenu(form, FALSE), IDM_FILEVIEW_ASCII, IDM_FILEVIEW_LOWER, r.id, MF_BYCOMMAND);
   ShowWindow(SaveButton.Handle(), content_.directory ? SW_HIDE : SW_SHOWNA);
+  // A picture's size or the text's, where the window had the other kind
+  // (a size the user gave it stays for the same kind; a top-level window's
+  // size costs a trip to the X server under Wine).
+  if (content_.picture.has_value() != pictureSized_) {
+    pictureSized_ = content_.picture.has_value();
+    const SIZE wanted = pictureSized_ ? pictureClient_ : textClient_;
+    RECT frame{0, 0, wanted.cx, wanted.cy};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(form, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongW(form, GWL_EXSTYLE)));
+    SetWindowPos(form, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   ShowForm();
   Place(cascade);
   Show();

@@ -195,6 +195,9 @@ class TFileView : public win::Form {
   ViewForm form_ = ViewForm::Hex;  // of the lines, shown or not
   int cell_ = 8;  // one C64 glyph on the screen, across and down
   SIZE ascii_{8, 12};  // a character of the ASCII reading and its row
+  SIZE textClient_{};     // the client area that shows 40 x 25 cells, as every view opens
+  SIZE pictureClient_{};  // the client area a picture opens in
+  bool pictureSized_ = false;  // the window has a picture's size
   RECT work_{};        // the work area of the owner's screen when it was at workOwner_
   RECT workOwner_{};
   bool workKnown_ = false;

@@ -28,6 +28,11 @@
    through one of zips of D64 images, against the same presses through the
    same D64 images unzipped, each from the key press to the last drawing in
    the list, in blocks that take turns.
+8. pictures and machine code: F3 on a Koala picture (its view the picture)
+   against F3 on the same bytes as a DEL entry (its view the hex dump), and
+   F3 on a 200-block PRG at $C000 (its view the disassembly) against the
+   same bytes as a DEL entry, each from the key press to the last drawing
+   on the screen, one of each in turn.
 
 Run by scripts/bench-window.sh, which builds everything this needs. Each
 figure comes from this one run; the times vary with the machine and its load.
@@ -843,9 +848,10 @@ def measure_views(bench, steps, count):
 
 
 def make_file_view_images(work, count):
-    """count images, disk names STEP 00001 upwards, each with one PRG of 200
-    blocks first (loaded at $C000, so its view is the hex dump) and a few
-    small files after it."""
+    """count images, disk names STEP 00001 upwards, each with one file of 200
+    blocks first (a PRG's bytes loaded at $C000, in a DEL entry, so that its
+    view is the hex dump, where a PRG's is its machine code; the yardstick
+    adds the PRG's load address line) and a few small files after it."""
     folder = work / "fileview"
     folder.mkdir(parents=True)
     payload = work / "prg200.bin"
@@ -854,7 +860,7 @@ def make_file_view_images(work, count):
     payload.write_bytes(b"\x00\xc0" + bytes(rng.randrange(256) for _ in range(200 * 254 - 2)))
     template = work / "fileview-template.d64"
     template.unlink(missing_ok=True)
-    subprocess.run(["cc1541", "-q", "-n", "step 00000", "-i", "fv 2a", "-f", "big prg", "-w", str(payload),
+    subprocess.run(["cc1541", "-q", "-n", "step 00000", "-i", "fv 2a", "-f", "big prg", "-T", "DEL", "-w", str(payload),
                     "-f", "small", "-T", "SEQ", "-B", "1", "-L", str(template)],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     whole = bytearray(template.read_bytes())
@@ -930,6 +936,74 @@ def measure_file_view(bench, work, rounds):
         other.close()
     yardstick.activate()
     yardstick.close()
+    log("  " + "; ".join("%s: %s ms" % (n, spread(out[n])) for n in out))
+    return out
+
+
+def koala_like(rng):
+    """A Koala Painter file: $6000, a bitmap of rings, screen and colour
+    bytes of every colour, a black background (10 003 bytes)."""
+    bitmap = bytearray(8000)
+    for cell in range(1000):
+        cx, cy = cell % 40, cell // 40
+        for row in range(8):
+            b = 0
+            for px in range(4):
+                d = math.hypot(cx * 4 + px - 80, (cy * 8 + row - 100) * 0.5)
+                b = b << 2 | int(d / 6) % 4
+            bitmap[cell * 8 + row] = b
+    screen = bytes(rng.randrange(256) for _ in range(1000))
+    colour = bytes(rng.randrange(16) for _ in range(1000))
+    return b"\x00\x60" + bytes(bitmap) + screen + colour + b"\x00"
+
+
+def make_look_image(work):
+    """One image: a Koala picture as a PRG and its bytes as a DEL entry, then
+    a 200-block PRG at $C000 and its bytes as a DEL entry."""
+    rng = random.Random(64)
+    koala = work / "koala.prg"
+    koala.write_bytes(koala_like(rng))
+    code = work / "code200.prg"
+    code.write_bytes(b"\x00\xc0" + bytes(rng.randrange(256) for _ in range(200 * 254 - 2)))
+    folder = work / "look"
+    folder.mkdir(parents=True)
+    image = folder / "look.d64"
+    subprocess.run(["cc1541", "-q", "-n", "look", "-i", "lk 2a", "-f", "koala", "-w", str(koala),
+                    "-f", "koala bytes", "-T", "DEL", "-w", str(koala), "-f", "code", "-w", str(code),
+                    "-f", "code bytes", "-T", "DEL", "-w", str(code), str(image)],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return image
+
+
+def measure_look(bench, work, rounds):
+    """F3 on each entry of the look image in turn (the picture, its bytes'
+    hex dump, the machine code, its bytes' hex dump), from the key press to
+    the last drawing anywhere on the screen, each view closed by Escape and
+    Wine's pause after it waited out before the next press, as in part 6."""
+    log("\n== 8. pictures and machine code: F3 on a Koala picture and on its bytes' hex dump, on a 200-block "
+        "program's machine code and on its bytes' hex dump, %d rounds taking turns ==" % rounds)
+    image = make_look_image(work)
+    screen = ("0", "0", str(SCREEN[0]), str(SCREEN[1]))
+    kinds = (("picture", 0), ("picture_hex", 1), ("code", 2), ("code_hex", 3))
+    out = {name: [] for name, _ in kinds}
+    viewer = bench.launch(bench.a.viewer, [winpath(image)], "LOOK", image.parent)
+    time.sleep(0.5)
+    for i in range(rounds):
+        for name, row in kinds:
+            viewer.activate()
+            bench.xdo("key", "Home", *(["Down"] * row))
+            time.sleep(0.3)
+            res = bench.run([bench.a.xwatch, "steps", viewer.xid, "--count", 1, "--area", *screen, "--key", "F3",
+                             "--same-name"], check=False, timeout=60)
+            times = [float(line.split()[3]) for line in res.splitlines() if line.startswith("step ")]
+            if len(times) != 1:
+                raise RuntimeError("F3 on the %s, round %d: %r" % (name, i + 1, res))
+            out[name] += times
+            bench.xdo("key", "Escape")
+            time.sleep(3)
+        log("  round %2d: %s" % (i + 1, "; ".join("%s %.1f ms" % (n, out[n][-1]) for n, _ in kinds)))
+    viewer.activate()
+    viewer.close()
     log("  " + "; ".join("%s: %s ms" % (n, spread(out[n])) for n in out))
     return out
 
@@ -1045,12 +1119,13 @@ def main():
     ap.add_argument("--hold", type=float, default=10.0, help="seconds Return is held at the usual repeat")
     ap.add_argument("--fileview", type=int, default=40, help="rounds of F3 in the viewer and the yardstick")
     ap.add_argument("--formats", type=int, default=1500, help="Next steps timed onto each kind of image of part 7")
+    ap.add_argument("--look", type=int, default=30, help="rounds of F3 on each entry of part 8")
     ap.add_argument("--smoke", action="store_true", help="every part, briefly: a check that the bench runs")
-    ap.add_argument("--parts", default="startup,folder,memory,hold,steps,views,fileview,formats",
+    ap.add_argument("--parts", default="startup,folder,memory,hold,steps,views,fileview,formats,look",
                     help="the parts to run, comma-separated (default: all)")
     a = ap.parse_args()
     if a.smoke:
-        a.rounds, a.images, a.names, a.steps, a.hold, a.fileview, a.formats = 2, 40, 300, 20, 1.0, 2, 20
+        a.rounds, a.images, a.names, a.steps, a.hold, a.fileview, a.formats, a.look = 2, 40, 300, 20, 1.0, 2, 20, 2
     for f in (a.viewer, a.probe, a.minimal, a.yardstick, a.fileview_yardstick, a.fill, a.memory,
               a.xwatch) + ((a.compare,) if a.compare else ()):
         if not f.is_file():
@@ -1060,7 +1135,7 @@ def main():
             sys.exit("window_bench: %s is missing: run scripts/setup.sh" % tool)
 
     parts = set(a.parts.split(","))
-    unknown = parts - {"startup", "folder", "memory", "hold", "steps", "views", "fileview", "formats"}
+    unknown = parts - {"startup", "folder", "memory", "hold", "steps", "views", "fileview", "formats", "look"}
     if unknown:
         sys.exit("window_bench: no part %s" % ", ".join(sorted(unknown)))
     count = max(a.images, a.steps + 1) if parts & {"hold", "steps", "views"} else 2
@@ -1084,6 +1159,7 @@ def main():
         views = measure_views(bench, steps, a.steps) if "views" in parts else None
         fileview = measure_file_view(bench, a.work, a.fileview) if "fileview" in parts else None
         formats = measure_formats(bench, a.work, a.formats) if "formats" in parts else None
+        look = measure_look(bench, a.work, a.look) if "look" in parts else None
     finally:
         bench.close()
         shutil.rmtree(a.work, ignore_errors=True)
@@ -1169,7 +1245,7 @@ def main():
             (median(views["to_c64"]), median(views["to_own"])))
     if fileview:
         v, y, n = fileview["view"], fileview["yardstick"], fileview["next"]
-        log("the file view of a 200-block PRG (6 351 lines), F3 to the last drawing on the screen, %d rounds:" %
+        log("the file view of a 200-block file (6 350 lines of hex dump), F3 to the last drawing on the screen, %d rounds:" %
             len(v))
         log("  viewer: median %.2f ms (%s); yardstick: median %.2f ms (%s); a Next: median %.2f ms (%s)" %
             (median(v), spread(v), median(y), spread(y), median(n), spread(n)))
@@ -1191,6 +1267,15 @@ def main():
             xs = formats[kind]
             log("  onto %-14s median %.2f ms, p90 %.2f ms; to a D64: median %.2f, p90 %.2f%s" %
                 (title + ":", median(xs), q(xs), median(xs) / median(base), q(xs) / q(base), target))
+    if look:
+        log("pictures and machine code, F3 to the last drawing on the screen, %d rounds:" % len(look["picture"]))
+        for name, base, title in (("picture", "picture_hex", "a Koala picture"),
+                                  ("code", "code_hex", "a 200-block program's machine code")):
+            v, h = look[name], look[base]
+            log("  %s: median %.2f ms (%s); the same bytes' hex dump: median %.2f ms (%s)" %
+                (title, median(v), spread(v), median(h), spread(h)))
+            log("    ratio: median %.2f, per round %s%s" % (median(v) / median(h), spread([x / y for x, y in zip(v, h)], 2),
+                                                       " (target <= 2.00)" if name == "picture" else ""))
 
 
 if __name__ == "__main__":
