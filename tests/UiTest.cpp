@@ -1418,8 +1418,10 @@ std::vector<std::string> ReadmeKeyRows() {
 }
 
 // F1 shows the Keys box over the main window, its rows those of the
-// README's table of keys, all on the screen without scrolling. OK, Enter
-// and Esc close it, and the focus comes back to where it was.
+// README's table of keys, on the screen: all of them without scrolling
+// where the work area has room for them, else in a list that scrolls (as
+// at 144 dpi on a screen of 768 rows). OK, Enter and Esc close it, and the
+// focus comes back to where it was.
 TEST_F(Forms, TheKeysBoxShowsTheReadmesTableOfKeys) {
   const std::vector<std::string> readme = ReadmeKeyRows();
   ASSERT_GT(readme.size(), 10u);
@@ -1432,10 +1434,19 @@ TEST_F(Forms, TheKeysBoxShowsTheReadmesTableOfKeys) {
   std::vector<std::string> rows;
   for (int i = 0; i < box.RowCount(); ++i) rows.push_back(NarrowPath(box.RowText(i)));
   EXPECT_EQ(rows, readme);
-  EXPECT_FALSE(GetWindowLongA(box.Rows.Handle(), GWL_STYLE) & WS_VSCROLL) << "the rows are scrolled";
   RECT place{}, work{};
   GetWindowRect(box.Handle(), &place);
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  int rowsHeight = 0;
+  for (int i = 0; i < box.RowCount(); ++i)
+    rowsHeight += static_cast<int>(SendMessageA(box.Rows.Handle(), LB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0));
+  const RECT rowsClient = ClientRectOf(box.Rows.Handle());
+  const bool scrolls = GetWindowLongA(box.Rows.Handle(), GWL_STYLE) & WS_VSCROLL;
+  EXPECT_EQ(scrolls, rowsHeight > rowsClient.bottom) << rowsHeight << " pixels of rows in " << rowsClient.bottom;
+  if (scrolls) {
+    // Only where the box fills the work area's height.
+    EXPECT_GE(place.bottom - place.top, (work.bottom - work.top) * 9 / 10);
+  }
   EXPECT_TRUE(place.left >= work.left && place.top >= work.top && place.right <= work.right &&
               place.bottom <= work.bottom);
 
