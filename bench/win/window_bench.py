@@ -883,7 +883,7 @@ def measure_file_view(bench, work, rounds):
     after a window is hidden waited out) before the next press. With
     --compare, the other build then takes the same turns with the
     yardstick (their main windows would cover each other's)."""
-    log("\n== 6. the file view: F3 on a 200-block PRG in the viewer and in the yardstick, and a Next step, "
+    log("\n== 6. the file view: F3 on a 200-block file in the viewer and in the yardstick, and a Next step, "
         "%d rounds taking turns ==" % rounds)
     folder = make_file_view_images(work, rounds + 1)
     first = folder / "img00001.d64"
