@@ -342,13 +342,17 @@ TEST_F(Forms, APictureFileShowsAsItsPictureAndSavesAsPng) {
     Key(view.PictureBox().Handle(), VK_ESCAPE);
     ASSERT_TRUE(Pump());
   }
-  // A file one byte short of a Koala picture is no picture: its view is lines.
+  // A file one byte short of a Koala picture is no picture: its view is
+  // lines, in the window a picture had, at the text's size again.
   const std::filesystem::path shorter = dir_ / "short.prg";
   std::ofstream(shorter, std::ios::binary) << WithLoadAddress(0x6000, koala.substr(1));
+  const HWND pictureWindow = Form1->FileViews().empty() ? nullptr : Form1->FileViews().back()->Handle();
+  EXPECT_EQ(pictureWindow, nullptr) << "every picture view closed";
   const TFileView& view = OpenFirstEntryOf(shorter);
   EXPECT_FALSE(view.ShowsPicture());
   EXPECT_TRUE(IsWindowVisible(view.ListBox1.Handle()));
   EXPECT_FALSE(IsWindowVisible(view.SavePictureButton.Handle()));
+  EXPECT_EQ(ClientRectOf(view.ListBox1.Handle()).right, 40 * win::Scale(8) + 2 * win::Scale(2));
 }
 
 // A program that is no BASIC listing opens as its machine code, line by
@@ -414,7 +418,8 @@ TEST_F(Forms, MachineCodeShowsAsItsDisassemblyAndDSwitchesAListingToIt) {
 
 // Ctrl+Shift+C copies the directory as the C64 view shows it, as a
 // picture: the same pixels as the lister's --png writes, in the view's set
-// (and in the own view, the set the C64 starts in); the text copy is gone.
+// (and in the own view, the set the C64 starts in), each cell the glyph the
+// list draws (at 100 %); the text copy is gone.
 TEST_F(Forms, CtrlShiftCCopiesTheC64ViewAsThePictureTheListerWrites) {
   ImageBuilder image;
   image.Name("PICTURES").Entry(1, 0, 0x82, "KOALA", 40).Entry(1, 1, 0x81, "notes", 1);
@@ -460,6 +465,23 @@ TEST_F(Forms, CtrlShiftCCopiesTheC64ViewAsThePictureTheListerWrites) {
     // The C64 view's colours, a cell's width of paper all around.
     EXPECT_EQ(copied.At(0, 0), 0x3E31A2u);
     EXPECT_EQ(written.height, 8 * 4 + 16) << "header, two entries, the free line";
+    if (c.view == TForm1::ListView::Own || win::ScreenDpi() != 96) continue;
+    // The rows on the screen, no row selected or under the focus frame: the
+    // cells the list shows whole, 2 pixels in, against the picture's, a
+    // cell's margin in.
+    SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    SetFocus(Item(IDC_BITBTN1));
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> drawn = Printed(list, width, height);
+    // Past the longest line the list shows the paper the picture ends in.
+    int unlike = 0, compared = 0;
+    for (int y = 0; y < 4 * 8 && y < height; ++y)
+      for (int x = 0; x < (width - 2) / 8 * 8; ++x, ++compared)
+        unlike += drawn[static_cast<std::size_t>(y) * width + 2 + x] !=
+                  (x < copied.width - 16 ? copied.At(8 + x, 8 + y) : 0x3E31A2u);
+    EXPECT_GT(compared, 4 * 8 * 8 * 25);
+    EXPECT_EQ(unlike, 0) << "the glyphs as the list draws them";
+    SetFocus(list);
   }
   EXPECT_TRUE(messageBoxes.empty());
 }
