@@ -323,6 +323,12 @@ TEST_F(Forms, APictureFileShowsAsItsPictureAndSavesAsPng) {
           unlike += shown[static_cast<std::size_t>(top + y * scale + d / scale) * width + left + x * scale + d % scale] !=
                     read.At(x, y);
     EXPECT_EQ(unlike, 0) << "the PNG against the window's pixels";
+    // Alt+N, the button's letter, does the same.
+    saveTo = (dir_ / "out" / (stem + "-alt.png")).string();
+    AltKey(view.PictureBox().Handle(), 'n');
+    ASSERT_TRUE(Pump());
+    ASSERT_EQ(saveSuggestions.size(), 2u);
+    EXPECT_EQ(FileBytesOf(dir_ / "out" / (stem + "-alt.png")), FileBytesOf(png));
     // The lister's --png of the entry is the same picture.
     const std::filesystem::path listed = dir_ / "out" / (stem + "-lister.png");
     Lister({"--view", "1", "--png", listed.string(), image.string()});
