@@ -381,14 +381,18 @@ void TFileView::SaveClick() {
   win::SaveDialog dialog;
   dialog.Filter = std::string("All files\0*.*\0", 14);
   dialog.FileName = content_.saveName;
+  if (RunSaveDialog(dialog)) SaveAs(dialog.FileName);
+}
+
+// Asks before an overwrite. The dialog may move the current directory,
+// which the main window's Next and Back go by: it goes back to where it was.
+bool TFileView::RunSaveDialog(win::SaveDialog& dialog) {
   dialog.Options = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER |
                    OFN_ENABLESIZING;
-  // The dialog may move the current directory, which the main window's
-  // Next and Back go by: it goes back to where it was.
   const std::string folder = ::CurrentDirectory();
   const bool chosen = dialog.Execute(Handle());
   ::ChangeDirectory(folder);
-  if (chosen) SaveAs(dialog.FileName);
+  return chosen;
 }
 
 // The file the chosen name stands for, as every program takes a name typed
@@ -417,12 +421,7 @@ void TFileView::SavePictureClick() {
   dialog.DefaultExt = "png";
   const std::size_t dot = content_.saveName.rfind('.');
   dialog.FileName = (dot == std::string::npos ? content_.saveName : content_.saveName.substr(0, dot)) + ".png";
-  dialog.Options = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER |
-                   OFN_ENABLESIZING;
-  const std::string folder = ::CurrentDirectory();
-  const bool chosen = dialog.Execute(Handle());
-  ::ChangeDirectory(folder);
-  if (chosen) SavePictureAs(dialog.FileName);
+  if (RunSaveDialog(dialog)) SavePictureAs(dialog.FileName);
 }
 
 // The picture as the lister's --png writes it: its 320 x 200 pixels, one a

@@ -27,6 +27,7 @@
 #include "win/Form.h"
 #include "win/Gdi.h"
 #include "win/ListBox.h"
+#include "win/SaveDialog.h"
 #include "win/ScaledPicture.h"
 
 class ImageSource;
@@ -175,6 +176,8 @@ class TFileView : public win::Form {
   // The full path of a name typed in the Save dialog, refused where it is
   // the image itself.
   std::string SaveTarget(const std::string& path) const;
+  // The Save dialog as both saves show it; true when a name was chosen.
+  bool RunSaveDialog(win::SaveDialog& dialog);
   void MakeLines();
   void AppendText(std::size_t line, std::span<const std::uint8_t> cells);
   void FillList();

@@ -872,6 +872,26 @@ def make_file_view_images(work, count):
     return folder
 
 
+def timed_f3(bench, p, keys, what):
+    """F3 in the program's window after the keys (the entry to view), from
+    the key press to the last drawing anywhere on the screen (the view's
+    window appears beside the main one); then Escape to the view, which has
+    the keyboard, and Wine's pause after a hidden window waited out."""
+    screen = ("0", "0", str(SCREEN[0]), str(SCREEN[1]))
+    p.activate()
+    if keys:
+        bench.xdo("key", *keys)
+    time.sleep(0.3)
+    res = bench.run([bench.a.xwatch, "steps", p.xid, "--count", 1, "--area", *screen, "--key", "F3", "--same-name"],
+                    check=False, timeout=60)
+    times = [float(line.split()[3]) for line in res.splitlines() if line.startswith("step ")]
+    if len(times) != 1:
+        raise RuntimeError("F3 %s: %r" % (what, res))
+    bench.xdo("key", "Escape")
+    time.sleep(3)
+    return times[0]
+
+
 def measure_file_view(bench, work, rounds):
     """F3 on the first entry, a 200-block PRG, from the key press to the last
     drawing anywhere on the screen (the view's window appears beside the
@@ -892,18 +912,7 @@ def measure_file_view(bench, work, rounds):
     out = {"view": [], "yardstick": [], "next": []}
 
     def f3(name, p, i, into):
-        p.activate()
-        if name != "yardstick":
-            bench.xdo("key", "Home")  # the first entry selected
-        time.sleep(0.3)
-        res = bench.run([bench.a.xwatch, "steps", p.xid, "--count", 1, "--area", *screen, "--key", "F3",
-                         "--same-name"], check=False, timeout=60)
-        times = [float(line.split()[3]) for line in res.splitlines() if line.startswith("step ")]
-        if len(times) != 1:
-            raise RuntimeError("F3 in the %s, round %d: %r" % (name, i + 1, res))
-        into += times
-        bench.xdo("key", "Escape")  # to the view, which has the keyboard
-        time.sleep(3)
+        into.append(timed_f3(bench, p, [] if name == "yardstick" else ["Home"], "in the %s, round %d" % (name, i + 1)))
 
     # The viewer and the yardstick in turn, and a Next in the viewer.
     viewer = bench.launch(bench.a.viewer, [winpath(first)], "STEP 00001", folder)
@@ -983,24 +992,13 @@ def measure_look(bench, work, rounds):
     log("\n== 8. pictures and machine code: F3 on a Koala picture and on its bytes' hex dump, on a 200-block "
         "program's machine code and on its bytes' hex dump, %d rounds taking turns ==" % rounds)
     image = make_look_image(work)
-    screen = ("0", "0", str(SCREEN[0]), str(SCREEN[1]))
     kinds = (("picture", 0), ("picture_hex", 1), ("code", 2), ("code_hex", 3))
     out = {name: [] for name, _ in kinds}
     viewer = bench.launch(bench.a.viewer, [winpath(image)], "LOOK", image.parent)
     time.sleep(0.5)
     for i in range(rounds):
         for name, row in kinds:
-            viewer.activate()
-            bench.xdo("key", "Home", *(["Down"] * row))
-            time.sleep(0.3)
-            res = bench.run([bench.a.xwatch, "steps", viewer.xid, "--count", 1, "--area", *screen, "--key", "F3",
-                             "--same-name"], check=False, timeout=60)
-            times = [float(line.split()[3]) for line in res.splitlines() if line.startswith("step ")]
-            if len(times) != 1:
-                raise RuntimeError("F3 on the %s, round %d: %r" % (name, i + 1, res))
-            out[name] += times
-            bench.xdo("key", "Escape")
-            time.sleep(3)
+            out[name].append(timed_f3(bench, viewer, ["Home"] + ["Down"] * row, "on the %s, round %d" % (name, i + 1)))
         log("  round %2d: %s" % (i + 1, "; ".join("%s %.1f ms" % (n, out[n][-1]) for n, _ in kinds)))
     viewer.activate()
     viewer.close()
