@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -323,6 +324,23 @@ TEST_F(Forms, APictureFileShowsAsItsPictureAndSavesAsPng) {
           unlike += shown[static_cast<std::size_t>(top + y * scale + d / scale) * width + left + x * scale + d % scale] !=
                     read.At(x, y);
     EXPECT_EQ(unlike, 0) << "the PNG against the window's pixels";
+    // For Python's zlib and ImageMagick (tests/window_png_test.py): the PNG
+    // and the window's pixels of the picture, as a PPM file.
+    if (const char* out = std::getenv("SK_WINDOW_PICTURES")) {
+      std::string folder = out;
+      if (!folder.empty() && folder[0] == '/') folder = "Z:" + folder;  // the host's root under Wine
+      std::filesystem::create_directories(folder);
+      std::filesystem::copy_file(png, std::filesystem::path(folder) / (stem + ".png"),
+                                 std::filesystem::copy_options::overwrite_existing);
+      std::ofstream ppm(std::filesystem::path(folder) / (stem + "-window.ppm"), std::ios::binary);
+      ppm << "P6\n" << 320 * scale << " " << 200 * scale << "\n255\n";
+      for (int y = top; y < top + 200 * scale; ++y)
+        for (int x = left; x < left + 320 * scale; ++x) {
+          const std::uint32_t c = shown[static_cast<std::size_t>(y) * width + x];
+          ppm << static_cast<char>(c >> 16) << static_cast<char>(c >> 8) << static_cast<char>(c);
+        }
+      EXPECT_TRUE(ppm.good());
+    }
     // Alt+N, the button's letter, does the same.
     saveTo = (dir_ / "out" / (stem + "-alt.png")).string();
     AltKey(view.PictureBox().Handle(), 'n');

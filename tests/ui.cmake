@@ -27,9 +27,19 @@ if(WIN32 AND TARGET sk_ui)
     set_target_properties(ui_tests PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/ui-wine.sh)
   endif()
   add_test(NAME ui_tests COMMAND ui_tests)
+  # The file view's saved pictures and its pixels of them are left in
+  # window-pictures for window_png to read back.
   set_tests_properties(ui_tests PROPERTIES
-    ENVIRONMENT "SK_UI_PREFIX=${CMAKE_BINARY_DIR}/ui-wine"
+    ENVIRONMENT "SK_UI_PREFIX=${CMAKE_BINARY_DIR}/ui-wine;SK_WINDOW_PICTURES=${CMAKE_BINARY_DIR}/window-pictures"
+    FIXTURES_SETUP window_pictures
     TIMEOUT 300)
+  find_package(Python3 COMPONENTS Interpreter)
+  if(Python3_Interpreter_FOUND)
+    add_test(NAME window_png
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/window_png_test.py
+                     ${CMAKE_BINARY_DIR}/window-pictures)
+    set_tests_properties(window_png PROPERTIES FIXTURES_REQUIRED window_pictures TIMEOUT 300)
+  endif()
   # The tests that hold at any resolution, on a screen of 144 dpi (150 %):
   # the artwork drawn for it; the Keys box on the screen; the file view's
   # size, place and rows; a picture's pixels, scaled by a whole number; and, with no stand-in for Comic Sans MS, the About
