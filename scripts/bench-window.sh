@@ -2,8 +2,8 @@
 # Measures the real Windows program under Wine, on a private Xvfb display:
 #   scripts/bench-window.sh [--rounds N] [--images N] [--names N] [--steps N] [--hold S] [--formats N]
 #                           [--viewer EXE] [--compare EXE]
-#                           [--parts startup,folder,memory,hold,steps,views,fileview,formats,look] [--fileview N]
-#                           [--look N] [--smoke]
+#                           [--parts startup,folder,memory,hold,steps,views,fileview,formats,map,look]
+#                           [--fileview N] [--map N] [--look N] [--smoke]
 # 1. start-up until the window is painted (the last X DAMAGE inside it before
 #    300 ms of quiet, from just before the process starts), showing a
 #    144-entry image, against a minimal Win32 window program started the same
@@ -33,7 +33,10 @@
 # 7. the formats: --formats Next presses (default 1 500) onto D81 images and
 #    onto zips of D64 images, against the same presses onto the same D64
 #    images unzipped, in blocks that take turns.
-# 8. pictures and machine code: --look rounds (default 30) of F3 on a Koala
+# 8. the disk's map: --map presses of Ctrl+M (default 20) on an image and of
+#    F3 on its first entry, a 200-block PRG, in the same viewer in turn, each
+#    from the key press to the last drawing on the screen.
+# 9. pictures and machine code: --look rounds (default 30) of F3 on a Koala
 #    picture, on the same bytes as a DEL entry (the hex dump), on a 200-block
 #    program at $C000 (its machine code) and on its bytes as a DEL entry, in
 #    turn, each to the last drawing on the screen.

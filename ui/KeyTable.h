@@ -24,6 +24,7 @@ inline constexpr KeyRow KeyTable[] = {
      "view that file (BASIC listing, text, picture, machine code, hex dump, REL records) in a window of its own; "
      "several can be open"},
     {"F3 on a 1581 partition", "its listing, where F3 opens an entry's view"},
+    {"Ctrl+M", "the disk's map: what holds each sector, in colours"},
     {"F1", "these keys"},
     {"in a file view: H", "a text's, a BASIC listing's, machine code's or a picture's hex dump, and back"},
     {"in a file view: D", "a program's 6502 machine code (from its BASIC line's SYS target), and back"},

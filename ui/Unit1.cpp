@@ -26,6 +26,7 @@ TForm1* Form1 = nullptr;
 namespace {
 constexpr char Esc = 27;
 constexpr UINT EastEuropeanCodePage = 1250;
+constexpr UINT_PTR kMapTimer = 1;  // the open map follows the image shown
 
 // A double click on a button is two clicks.
 bool IsClick(int code) { return code == BN_CLICKED || code == BN_DOUBLECLICKED; }
@@ -57,6 +58,7 @@ struct MenuCommand {
 constexpr MenuCommand MenuCommands[] = {
     {0, nullptr},
     {IDM_VIEWFILE, "&View file\tF3"},
+    {IDM_MAP, "Disk &map\tCtrl+M"},
     {IDM_COPY, "Co&py listing as text\tCtrl+C"},
     {IDM_COPYPICTURE, "Copy C64 view as pictu&re\tCtrl+Shift+C"},
     {IDM_REFRESH, "Re&ad folder again\tF5"},
@@ -151,6 +153,8 @@ void TForm1::OnFirstPainted() {
   // The first file view's window, made now and kept hidden, so that F3
   // only fills and shows it.
   if (!spareView_) spareView_ = std::make_unique<TFileView>(Handle());
+  // The map's window too, so that Ctrl+M only fills and shows it.
+  if (!mapView_) mapView_ = std::make_unique<TMapView>(Handle());
 }
 
 // The list shows the view, and the window menu checks its item.
@@ -165,6 +169,11 @@ void TForm1::ShowView(ListView view) {
 void TForm1::DrawHeldBack() { directory_.DrawHeldBack(); }
 
 LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_TIMER && wParam == kMapTimer) {
+    KillTimer(Handle(), kMapTimer);
+    FollowOnMap();
+    return 0;
+  }
   if (msg == WM_DROPFILES) {
     FormDropFiles(reinterpret_cast<HDROP>(wParam));
     return 0;
@@ -349,6 +358,10 @@ void TForm1::ShowingImage(const std::string& path) {
   }
   shownImage_.memberName.clear();
   shownImage_.member.reset();
+  // An open map follows the image on screen, once the window has nothing
+  // else to do: a timer's message comes when the queue is empty, so that
+  // Next held down steps on as fast and the map shows where it stops.
+  if (mapView_ && mapView_->Visible()) SetTimer(Handle(), kMapTimer, USER_TIMER_MINIMUM, nullptr);
 }
 
 // A member's bytes are kept while it is shown, so that its files' views read
@@ -408,6 +421,57 @@ void TForm1::OpenView(const ViewedImage& image, const Disk& disk, std::size_t en
   if (cut) std::rethrow_exception(cut);
 }
 
+// The map reads the shown image again, by the full path it was shown from
+// (or the member's bytes kept), into the one map window, which shows it
+// whether it was open or not. A directory the image cuts short shows its
+// map of what was read, and then its error.
+void TForm1::ShowMap() {
+  if (shownImage_.path.empty()) {
+    MessageBeep(MB_OK);
+    return;
+  }
+  std::exception_ptr cut;
+  MapContent content = ReadMapContent(shownImage_, cut);
+  if (!mapView_) mapView_ = std::make_unique<TMapView>(Handle());
+  mapView_->Open(std::move(content), true);
+  MarkEntryOnMap();
+  if (cut) std::rethrow_exception(cut);
+}
+
+// The open map, of the image shown before, becomes the shown image's,
+// without taking the keyboard or moving. An image that has no map (a tape,
+// one that cannot be read) leaves it empty, saying why; the main window
+// has shown the error.
+void TForm1::FollowOnMap() {
+  if (!mapView_ || !mapView_->Visible() || shownImage_.path.empty()) return;
+  const ViewedImage& mapped = mapView_->Content().image;
+  if (mapped.path == shownImage_.path && mapped.memberName == shownImage_.memberName &&
+      mapped.member == shownImage_.member)
+    return;
+  std::exception_ptr cut;
+  MapContent content;
+  try {
+    content = ReadMapContent(shownImage_, cut);
+  } catch (const EInOutError& e) {
+    content = MapContent{};
+    content.image = shownImage_;
+    content.title = shownImage_.Title() + " - map";
+    content.note = e.what();
+  }
+  mapView_->Open(std::move(content), false);
+  MarkEntryOnMap();
+}
+
+// The entry the main list is on, on the map of the image it lists.
+void TForm1::MarkEntryOnMap() {
+  if (!mapView_ || !mapView_->Visible()) return;
+  const ViewedImage& mapped = mapView_->Content().image;
+  if (mapped.path != shownImage_.path || mapped.memberName != shownImage_.memberName) return;
+  const int entry = SelectedEntry();
+  const Disk* disk = directory_.ShownDisk();
+  if (entry >= 0 && disk && static_cast<std::size_t>(entry) < disk->entries.size()) mapView_->SelectFile(entry);
+}
+
 TKeysBox& TForm1::KeysBox() {
   if (!keysBox_) keysBox_ = std::make_unique<TKeysBox>(Handle());
   return *keysBox_;
@@ -438,8 +502,12 @@ void TForm1::OnCommand(int id, int code, HWND) {
     case IDM_KEYS:
       ShowKeys();
       break;
+    case IDM_MAP:
+      ShowMap();
+      break;
     case IDC_LISTBOX1:
       if (code == LBN_DBLCLK) ListBox1DblClick();
+      if (code == LBN_SELCHANGE) MarkEntryOnMap();
       break;
     case IDM_VIEW_OWN:
       ShowView(ListView::Own);

@@ -18,7 +18,7 @@
    in the C64 view, each from the key press to the last drawing in the list,
    against a Next in the window's own view, all in the viewer.
 
-6. the file view: F3 on a 200-block PRG (its hex dump, 6 351 lines) from the
+6. the file view: F3 on a 200-block file (a DEL entry: its hex dump, 6 350 lines) from the
    key press to the last drawing on the screen, against the file view
    yardstick (a bare Win32 program whose F3 reads the same file and puts the
    same strings into an owner-drawn list box of a hidden, owned top-level
@@ -28,7 +28,10 @@
    through one of zips of D64 images, against the same presses through the
    same D64 images unzipped, each from the key press to the last drawing in
    the list, in blocks that take turns.
-8. pictures and machine code: F3 on a Koala picture (its view the picture)
+8. the disk's map: Ctrl+M on an image beside F3 on its first entry (a
+   200-block file's hex dump) in the same viewer, in turn, each from the key
+   press to the last drawing on the screen.
+9. pictures and machine code: F3 on a Koala picture (its view the picture)
    against F3 on the same bytes as a DEL entry (its view the hex dump), and
    F3 on a 200-block PRG at $C000 (its view the disassembly) against the
    same bytes as a DEL entry, each from the key press to the last drawing
@@ -879,21 +882,22 @@ def make_file_view_images(work, count):
     return folder
 
 
-def timed_f3(bench, p, keys, what):
-    """F3 in the program's window after the keys (the entry to view), from
-    the key press to the last drawing anywhere on the screen (the view's
-    window appears beside the main one); then Escape to the view, which has
-    the keyboard, and Wine's pause after a hidden window waited out."""
+def timed_f3(bench, p, keys, what, key="F3"):
+    """F3 (or another key that opens a window) in the program's window after
+    the keys (the entry to view), from the key press to the last drawing
+    anywhere on the screen (the new window appears beside the main one);
+    then Escape to the new window, which has the keyboard, and Wine's pause
+    after a hidden window waited out."""
     screen = ("0", "0", str(SCREEN[0]), str(SCREEN[1]))
     p.activate()
     if keys:
         bench.xdo("key", *keys)
     time.sleep(0.3)
-    res = bench.run([bench.a.xwatch, "steps", p.xid, "--count", 1, "--area", *screen, "--key", "F3", "--same-name"],
+    res = bench.run([bench.a.xwatch, "steps", p.xid, "--count", 1, "--area", *screen, "--key", key, "--same-name"],
                     check=False, timeout=60)
     times = [float(line.split()[3]) for line in res.splitlines() if line.startswith("step ")]
     if len(times) != 1:
-        raise RuntimeError("F3 %s: %r" % (what, res))
+        raise RuntimeError("%s %s: %r" % (key, what, res))
     bench.xdo("key", "Escape")
     time.sleep(3)
     return times[0]
@@ -956,6 +960,37 @@ def measure_file_view(bench, work, rounds):
     return out
 
 
+def measure_map(bench, work, rounds):
+    """The disk's map (Ctrl+M) of an image beside the file view of its first
+    entry (F3 on a 200-block file, its hex dump of 6 350 lines), in the same
+    viewer on the same image, each from the key press to the last drawing
+    anywhere on the screen (the window appears beside the main one), taking
+    turns, one press at a time; each window is closed by Escape (and Wine's
+    pause after a window is hidden waited out) before the next press. The
+    first press of each opens the window its program made hidden after its
+    first paint, as every later one does."""
+    log("\n== 8. the disk's map: Ctrl+M beside F3 on a 200-block PRG in the same viewer, %d rounds taking turns ==" %
+        rounds)
+    folder = make_file_view_images(work / "map", 1)
+    first = folder / "img00001.d64"
+    out = {"map": [], "view": []}
+    viewer = bench.launch(bench.a.viewer, [winpath(first)], "STEP 00001", folder)
+    time.sleep(0.5)
+
+    def press(name, key, i):
+        # The first entry selected.
+        out[name].append(timed_f3(bench, viewer, ["Home"], "in the viewer, round %d" % (i + 1), key))
+
+    for i in range(rounds):
+        press("map", "ctrl+m", i)
+        press("view", "F3", i)
+        log("  round %2d: map %.1f ms; file view %.1f ms" % (i + 1, out["map"][-1], out["view"][-1]))
+    viewer.activate()
+    viewer.close()
+    log("  " + "; ".join("%s: %s ms" % (n, spread(out[n])) for n in out))
+    return out
+
+
 def koala_like(rng):
     """A Koala Painter file: $6000, a bitmap of rings, screen and colour
     bytes of every colour, a black background (10 003 bytes)."""
@@ -996,7 +1031,7 @@ def measure_look(bench, work, rounds):
     hex dump, the machine code, its bytes' hex dump), from the key press to
     the last drawing anywhere on the screen, each view closed by Escape and
     Wine's pause after it waited out before the next press, as in part 6."""
-    log("\n== 8. pictures and machine code: F3 on a Koala picture and on its bytes' hex dump, on a 200-block "
+    log("\n== 9. pictures and machine code: F3 on a Koala picture and on its bytes' hex dump, on a 200-block "
         "program's machine code and on its bytes' hex dump, %d rounds taking turns ==" % rounds)
     image = make_look_image(work)
     kinds = (("picture", 0), ("picture_hex", 1), ("code", 2), ("code_hex", 3))
@@ -1117,13 +1152,15 @@ def main():
     ap.add_argument("--hold", type=float, default=10.0, help="seconds Return is held at the usual repeat")
     ap.add_argument("--fileview", type=int, default=40, help="rounds of F3 in the viewer and the yardstick")
     ap.add_argument("--formats", type=int, default=1500, help="Next steps timed onto each kind of image of part 7")
-    ap.add_argument("--look", type=int, default=30, help="rounds of F3 on each entry of part 8")
+    ap.add_argument("--map", type=int, default=20, help="rounds of Ctrl+M and F3 in the viewer")
+    ap.add_argument("--look", type=int, default=30, help="rounds of F3 on each entry of part 9")
     ap.add_argument("--smoke", action="store_true", help="every part, briefly: a check that the bench runs")
-    ap.add_argument("--parts", default="startup,folder,memory,hold,steps,views,fileview,formats,look",
+    ap.add_argument("--parts", default="startup,folder,memory,hold,steps,views,fileview,formats,map,look",
                     help="the parts to run, comma-separated (default: all)")
     a = ap.parse_args()
     if a.smoke:
-        a.rounds, a.images, a.names, a.steps, a.hold, a.fileview, a.formats, a.look = 2, 40, 300, 20, 1.0, 2, 20, 2
+        a.rounds, a.images, a.names, a.steps, a.hold, a.fileview, a.formats = 2, 40, 300, 20, 1.0, 2, 20
+        a.map = a.look = 2
     for f in (a.viewer, a.probe, a.minimal, a.yardstick, a.fileview_yardstick, a.fill, a.memory,
               a.xwatch) + ((a.compare,) if a.compare else ()):
         if not f.is_file():
@@ -1133,7 +1170,7 @@ def main():
             sys.exit("window_bench: %s is missing: run scripts/setup.sh" % tool)
 
     parts = set(a.parts.split(","))
-    unknown = parts - {"startup", "folder", "memory", "hold", "steps", "views", "fileview", "formats", "look"}
+    unknown = parts - {"startup", "folder", "memory", "hold", "steps", "views", "fileview", "formats", "map", "look"}
     if unknown:
         sys.exit("window_bench: no part %s" % ", ".join(sorted(unknown)))
     count = max(a.images, a.steps + 1) if parts & {"hold", "steps", "views"} else 2
@@ -1157,6 +1194,7 @@ def main():
         views = measure_views(bench, steps, a.steps) if "views" in parts else None
         fileview = measure_file_view(bench, a.work, a.fileview) if "fileview" in parts else None
         formats = measure_formats(bench, a.work, a.formats) if "formats" in parts else None
+        diskmap = measure_map(bench, a.work, a.map) if "map" in parts else None
         look = measure_look(bench, a.work, a.look) if "look" in parts else None
     finally:
         bench.close()
@@ -1274,6 +1312,14 @@ def main():
                 (title, median(v), spread(v), median(h), spread(h)))
             log("    ratio: median %.2f, per round %s%s" % (median(v) / median(h), spread([x / y for x, y in zip(v, h)], 2),
                                                        " (target <= 2.00)" if name == "picture" else ""))
+
+    if diskmap:
+        m, v = diskmap["map"], diskmap["view"]
+        log("the disk's map of the image (Ctrl+M) beside the file view of its 200-block PRG (F3), each to the last"
+            " drawing on the screen, %d rounds:" % len(m))
+        log("  map: median %.2f ms (%s); file view: median %.2f ms (%s)" % (median(m), spread(m), median(v), spread(v)))
+        log("  ratio map / file view: median %.2f, per round %s (target <= 2.00)" %
+            (median(m) / median(v), spread([a / b for a, b in zip(m, v)], 2)))
 
 
 if __name__ == "__main__":
