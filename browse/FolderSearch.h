@@ -79,7 +79,8 @@ class FolderSearch {
 
   // The images found since the last take, in the order found.
   std::vector<FoundImage> Take();
-  // Whether the search has ended, and how (valid once it has).
+  // Whether the search has ended, and how (valid once it has). Once it
+  // has, a take gets all that is left: ask before taking.
   bool Ended() const { return ended_.load(std::memory_order_acquire); }
   SearchEnd End() const { return end_; }
 

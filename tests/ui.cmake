@@ -7,6 +7,7 @@ if(WIN32 AND TARGET sk_ui)
   add_executable(ui_tests ${CMAKE_CURRENT_LIST_DIR}/UiTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FileViewUiTest.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/FormatsUiTest.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/ArchiveUiTest.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/FindUiTest.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/C64FontTest.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/Process_common.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/Process_win.cpp ${SK_UI_RESOURCES})

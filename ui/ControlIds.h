@@ -22,6 +22,12 @@
 #define IDM_VIEW_OWN 0x130    // Ctrl+1
 #define IDM_VIEW_UPPER 0x140  // Ctrl+2
 #define IDM_VIEW_LOWER 0x150  // Ctrl+3
+#define IDM_FIND 0x1B0        // Ctrl+F: the find line
+// The find line, under the list while it is open.
+#define IDC_FIND_LABEL 501
+#define IDC_FIND_EDIT 502    // the pattern; Enter, Shift+Enter
+#define IDC_FIND_ALL 503     // Find all (Alt+A)
+#define IDC_FIND_STATUS 504  // how far the search has got, and what it found
 
 // Form2 (About box)
 #define IDC_ABOUT_IMAGE1 201
@@ -44,6 +50,10 @@
 #define IDM_FILEVIEW_ASCII 0x310  // 1, Ctrl+1
 #define IDM_FILEVIEW_UPPER 0x320  // 2, Ctrl+2
 #define IDM_FILEVIEW_LOWER 0x330  // 3, Ctrl+3
+
+// The Find all window (TFindAll): every file found, and how far the search got.
+#define IDC_FINDALL_LIST 511
+#define IDC_FINDALL_STATUS 512
 
 // The Keys box (TKeysBox); its OK button is IDOK (1).
 #define IDC_KEYS_LIST 401
