@@ -1047,10 +1047,11 @@ class FindLine(ViewerTest):
         s = self.wait_for(lambda t: t.raw["findall"] and t.raw["findall"]["visible"] and
                           len(t.raw["findall"]["list"]["lines"]) == 3 and
                           b"searched" in State.b(t.raw["findall"]["status"]["text"]), "the Find all window")
+        # Each row: the image, and the entry's line with its fill as blanks (as the copy has it).
         rows = [State.b(x) for x in s.raw["findall"]["list"]["lines"]]
-        self.assertEqual(rows, [b"b.d64:" + entry_line(images["b.d64"][0x16620:0x16640]),
-                                b"d.d64:" + entry_line(images["d.d64"][0x16600:0x16620]),
-                                b"d.d64:" + entry_line(images["d.d64"][0x16620:0x16640])])
+        self.assertEqual(rows, [(b"b.d64:" + entry_line(images["b.d64"][0x16620:0x16640])).replace(b"\xa0", b" "),
+                                (b"d.d64:" + entry_line(images["d.d64"][0x16600:0x16620])).replace(b"\xa0", b" "),
+                                (b"d.d64:" + entry_line(images["d.d64"][0x16620:0x16640])).replace(b"\xa0", b" ")])
         DESKTOP.screenshot("find-all.png", [0, 0, *SCREEN])
         findall = s.raw["findall"]
         self.focus(findall)
