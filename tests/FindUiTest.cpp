@@ -178,7 +178,7 @@ TEST_F(Find, EnterAndShiftEnterShowTheImagesWithAMatch) {
 
 // A search over a large folder runs beside the window: the window takes
 // its keys meanwhile, and Esc stops the search (it does not close the
-// window), which says how far it got.
+// window), which says how far it got; so does a step of the user's own.
 TEST_F(Find, EscStopsALongSearch) {
   ImageBuilder().Name("FIRST").Entry(1, 0, 0x82, "ONE", 1).Write(dir_ / "a.d64");
   const fs::path one = dir_ / "a.d64";
@@ -197,6 +197,17 @@ TEST_F(Find, EscStopsALongSearch) {
   EXPECT_EQ(status.find("3 000 of"), std::string::npos) << status;
   EXPECT_TRUE(messageBoxes.empty());
   EXPECT_TRUE(Shows(Item(IDC_FIND_EDIT))) << "the first Esc stops, the second closes";
+
+  // A step of the user's own (Next, on the list) ends the search too: its
+  // find would take the window away from where the user went.
+  Key(Item(IDC_FIND_EDIT), VK_RETURN);
+  Key(Item(IDC_LISTBOX1), VK_RETURN);
+  ASSERT_TRUE(Pump());
+  EXPECT_FALSE(Form1->Searching());
+  EXPECT_EQ(fs::path(Form1->ShownImagePath()).filename(), "b10000.d64");
+  EXPECT_EQ(Status().rfind("Stopped: ", 0), 0u) << Status();
+  EXPECT_TRUE(messageBoxes.empty());
+  SetFocus(Item(IDC_FIND_EDIT));
   Key(Item(IDC_FIND_EDIT), VK_ESCAPE);
   ASSERT_TRUE(Pump());
   EXPECT_FALSE(Shows(Item(IDC_FIND_EDIT)));

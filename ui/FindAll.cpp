@@ -4,6 +4,7 @@
 
 #include "image/DisplayText.h"
 #include "rtl/Unicode.h"
+#include "ui/Resources.h"
 
 namespace {
 constexpr int Width = 360, Height = 260;  // the client area, design pixels
@@ -22,7 +23,7 @@ TFindAll::TFindAll(HWND owner, HFONT rowFont) : owner_(owner), font_("MS Sans Se
                 .left = 0,
                 .top = 0,
                 .owner = owner,
-                .iconId = 0});
+                .iconId = IDI_FLOPPY});
   List.Create(Handle(), IDC_FINDALL_LIST, {0, 0, Width, Height - StatusHeight - 6}, 12, EastEuropeanCodePage,
               WS_HSCROLL);
   List.SetFont(rowFont);

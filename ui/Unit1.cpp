@@ -321,9 +321,25 @@ void TForm1::BitBtn2KeyPress(char& key) { CloseOnEsc(key); }
 void TForm1::BitBtn3KeyPress(char& key) { CloseOnEsc(key); }
 void TForm1::BitBtn4KeyPress(char& key) { CloseOnEsc(key); }
 
-void TForm1::BitBtn1Click() { ::BitBtn1Click(*this); }
-void TForm1::BitBtn2Click() { ::BitBtn2Click(*this); }
-void TForm1::BitBtn3Click() { ::BitBtn3Click(*this); }
+// A step of the user's own ends the find line's search for the next image
+// (whose find would take the window away from where the user went); Find
+// all's goes on, its rows naming their folder.
+void TForm1::LeaveFindOfNext() {
+  if (search_ && !searchAll_) StopSearch();
+}
+
+void TForm1::BitBtn1Click() {
+  LeaveFindOfNext();
+  ::BitBtn1Click(*this);
+}
+void TForm1::BitBtn2Click() {
+  LeaveFindOfNext();
+  ::BitBtn2Click(*this);
+}
+void TForm1::BitBtn3Click() {
+  LeaveFindOfNext();
+  ::BitBtn3Click(*this);
+}
 void TForm1::BitBtn4Click() { Close(); }
 
 void TForm1::Image1Click() { Image1DblClick(); }
@@ -348,6 +364,7 @@ void TForm1::FormDropFiles(HDROP drop) {
   dragFinish(drop);
   // While a message box or the About box is up, the window takes nothing.
   if (first.empty() || !IsWindowEnabled(Handle())) return;
+  LeaveFindOfNext();
   ::OpenDroppedFile(*this, NarrowPath(first));
 }
 
@@ -365,7 +382,10 @@ void TForm1::CopyShownImage() {
   if (imageShown_) win::SetClipboardText(Handle(), directory_.Text(caption_));
 }
 
-void TForm1::RefreshFolder() { ::RefreshImageNames(*this); }
+void TForm1::RefreshFolder() {
+  LeaveFindOfNext();
+  ::RefreshImageNames(*this);
+}
 
 // Kept with the name exactly as the image was opened: "a.d64." is another
 // file than "a.d64", and the file view and its Save go by this path.

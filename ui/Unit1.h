@@ -152,6 +152,7 @@ class TForm1 : public win::Form, public ViewerSurface, public SystemPlatform {
  private:
   void CloseOnEsc(char key);
   bool StartSearch(SearchDirection direction, bool all);
+  void LeaveFindOfNext();
   void SearchTold();       // the search's word, on the GUI thread
   void ShowSearchProgress();
   void ShowFound(const std::string& folder, const std::string& name, std::size_t member, std::uint32_t entry);
