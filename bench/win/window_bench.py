@@ -1023,15 +1023,19 @@ def measure_formats(bench, work, count):
 def make_find_folder(work, count):
     """A folder of count images for the find line: count - 1 names (img000001.d64
     on) of one image with eight files none of which matches, hard links to
-    it, and last in name order an image that holds TOOLS 4711. The links
-    cost no disk: only the reading of each image counts, the same for the
-    viewer and the lister."""
+    it (of a copy of it for each 60 000), and last in name order an image
+    that holds TOOLS 4711. The links cost no disk: only the reading of each
+    image counts, the same for the viewer and the lister."""
     folder = work / "find"
     folder.mkdir(parents=True)
     plain = work / "find-plain.d64"
     cc1541(plain, "find plain", "fp 2a", [("prog %d" % i, "PRG", 1) for i in range(1, 9)])
+    source = plain
     for i in range(1, count):
-        os.link(plain, folder / ("img%06d.d64" % i))
+        if i % 60000 == 0:          # a file system's limit of links to one file (ext4: 65 000)
+            source = work / ("find-plain-%d.d64" % i)
+            shutil.copy(plain, source)
+        os.link(source, folder / ("img%06d.d64" % i))
     cc1541(folder / "zz hit.d64", "find hit", "fh 2a", [("prog 1", "PRG", 1), ("tools 4711", "PRG", 3)])
     return folder
 
@@ -1081,7 +1085,8 @@ def measure_find(bench, folder, rounds, presses):
             _, list_box, edit_box = open_find(p)
             bench.xdo("type", "tools*")
             time.sleep(0.3)
-            res = bench.run([bench.a.xwatch, "steps", p.xid, "--count", 1, "--area", *list_box], timeout=900)
+            res = bench.run([bench.a.xwatch, "steps", p.xid, "--count", 1, "--area", *list_box, "--wait", 600],
+                            timeout=900)
             line = [l for l in res.splitlines() if l.startswith("step ")]
             if not line or "FIND HIT" not in line[0]:
                 raise RuntimeError("the find line did not show the hit: %r" % res)
