@@ -220,17 +220,20 @@ const char* StatusText(SectorStatus status) {
 }
 
 std::uint8_t ErrorCode(SectorStatus status) {
+  // A D64's error bytes number the drive's read errors from 1 (no error):
+  // 2 for 20, 3 for 21, 4 for 22, 5 for 23, 6 for 24, 9 for 27 (the error
+  // byte table of Peter Schepers' D64 description, D64.TXT).
   switch (status) {
     case SectorStatus::Ok: return 1;
-    case SectorStatus::NoSync: return 21;
+    case SectorStatus::NoSync: return 3;
     case SectorStatus::NoHeader:
-    case SectorStatus::HeaderBadGcr: return 20;  // the drive matches the header's GCR whole
-    case SectorStatus::HeaderChecksum: return 27;
-    case SectorStatus::NoDataBlock: return 22;
-    case SectorStatus::DataBadGcr: return 24;
-    case SectorStatus::DataChecksum: return 23;
+    case SectorStatus::HeaderBadGcr: return 2;  // the drive matches the header's GCR whole
+    case SectorStatus::HeaderChecksum: return 9;
+    case SectorStatus::NoDataBlock: return 4;
+    case SectorStatus::DataBadGcr: return 6;
+    case SectorStatus::DataChecksum: return 5;
   }
-  return 20;
+  return 2;
 }
 
 std::string SectorError(unsigned track, unsigned sector, SectorStatus status) {

@@ -76,9 +76,9 @@ enum class SectorStatus : std::uint8_t {
 
 // The status in words: "data block checksum wrong", ...
 const char* StatusText(SectorStatus status);
-// The 1541's error code for the status, as a D64's error bytes hold them
-// (1 no error, 20 header not found, 21 no sync, 22 data block not found,
-// 23 data checksum, 24 decoding error, 27 header checksum).
+// The status as a D64's error byte holds it: 1 no error, 2 header not found
+// (the drive's error 20), 3 no sync (21), 4 data block not found (22),
+// 5 data checksum (23), 6 decoding error (24), 9 header checksum (27).
 std::uint8_t ErrorCode(SectorStatus status);
 // "track 18 sector 1: data block checksum wrong"; empty for Ok.
 std::string SectorError(unsigned track, unsigned sector, SectorStatus status);

@@ -213,9 +213,9 @@ TEST(G64, AWholeDiskWithAFaultKeepsTheRest) {
     }
   EXPECT_EQ(disk.status[D64Geometry.SectorsBefore(21)], SectorStatus::NoSync);
   EXPECT_EQ(disk.status[D64Geometry.SectorsBefore(30)], SectorStatus::NoSync);
-  EXPECT_EQ(g64::ErrorCode(disk.status[D64Geometry.SectorsBefore(18) + 1]), 23);
+  EXPECT_EQ(g64::ErrorCode(disk.status[D64Geometry.SectorsBefore(18) + 1]), 5);
   EXPECT_EQ(g64::ErrorCode(SectorStatus::Ok), 1);
-  EXPECT_EQ(g64::ErrorCode(SectorStatus::NoHeader), 20);
+  EXPECT_EQ(g64::ErrorCode(SectorStatus::NoHeader), 2);
 
   // Tracks past 35 make a 40- or 42-track layout.
   tracks.resize(40);
