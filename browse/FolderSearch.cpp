@@ -49,11 +49,14 @@ FolderSearch::FolderSearch(ListingPlatform& listing, Request request, std::funct
 
 FolderSearch::~FolderSearch() {
   stop_ = true;
-  if (waitForThread_) {
-    const std::function<void()> wait = std::move(waitForThread_);
-    waitForThread_ = nullptr;
-    wait();
-  }
+  Wait();
+}
+
+void FolderSearch::Wait() {
+  if (!waitForThread_) return;
+  const std::function<void()> wait = std::move(waitForThread_);
+  waitForThread_ = nullptr;
+  wait();
 }
 
 bool FolderSearch::Start() {

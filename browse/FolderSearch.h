@@ -70,6 +70,8 @@ class FolderSearch {
   // Asks the search to end before its next image (or member); it then ends
   // as Stopped.
   void Stop() { stop_ = true; }
+  // Waits for the search's thread to end, when it has one.
+  void Wait();
 
   // Read from any thread while the search runs: how many of the folder's
   // names have been searched, of the `Total` the search goes through.

@@ -213,6 +213,27 @@ TEST_F(Find, EscStopsALongSearch) {
   EXPECT_FALSE(Shows(Item(IDC_FIND_EDIT)));
 }
 
+// Enter goes through an archive's members in their place, as Next does,
+// and past the archives that cannot be read.
+TEST_F(Find, EnterGoesThroughTheMembersOfArchives) {
+  SK_NEEDS_WINDOW_ARCHIVES();
+  CopyWindowArchives(dir_ / "packs");
+  dialogAnswer = (dir_ / "packs" / "a.d64").string();
+  ShowMain();
+  CtrlKey(main, 'F');
+  Type("hel*");
+  std::vector<std::string> shown;
+  for (int i = 0; i < 8; ++i) {
+    Enter();
+    shown.push_back(Disk() + " " + Form1->ShownMember());
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"ONE One.D81", "THREE sub/three.d71", "TWO two.d64", "GAMMA c.d64",
+                                             "DELTA d.d64", "GOOD good.d64", "LAST ", "LAST "}));
+  ASSERT_EQ(messageBoxes.size(), 1u);
+  EXPECT_EQ(messageBoxes[0].text, "No image after this one has a file that matches.");
+  EXPECT_EQ(Status(), "No more files match; no image lies that way");
+}
+
 // Find all lists every matching file of the folder, into its archives, in
 // Next's order, in a window of its own beside the main one; Enter or a
 // double click on a row shows its image with the file selected.

@@ -635,7 +635,7 @@ bool TForm1::StartSearch(SearchDirection direction, bool all) {
   }
   if (!request) {
     // Nothing lies that way: the end, as if searched.
-    FindStatus.SetUnicodeText("");
+    FindStatus.SetUnicodeText("No more files match; no image lies that way");
     if (all) findAll_->SetStatus("No images in this folder");
     ShowNotice(all || !imageShown_                        ? NoMatchNotice
                : direction == SearchDirection::Forward ? NoMatchAfterNotice
@@ -676,12 +676,15 @@ void TForm1::SearchTold() {
   const bool ended = search_->Ended();
   std::vector<FoundImage> found = search_->Take();
   if (searchAll_ && findAll_) findAll_->Add(found);
-  if (!ended) {
+  // A search for the next image ends with its find, which may come before
+  // the word of its end.
+  if (!ended && (searchAll_ || found.empty())) {
     ShowSearchProgress();
     return;
   }
   KillTimer(Handle(), SearchProgressTimer);
   const std::unique_ptr<FolderSearch> over = std::move(search_);
+  over->Wait();
   const std::string folder = over->Asked().folder;
   const SearchDirection direction = over->Asked().direction;
   const bool fromImage = searchFromImage_;

@@ -1081,7 +1081,7 @@ def measure_find(bench, folder, rounds, presses):
     def viewer(measure_keys):
         p = bench.launch(bench.a.viewer, [winpath(first)], "FIND PLAIN", folder)
         try:
-            time.sleep(3)       # the start's listing of the folder, beside the window, is in place
+            time.sleep(6)       # the start's listing of the folder, beside the window, is in place
             _, list_box, edit_box = open_find(p)
             bench.xdo("type", "tools*")
             time.sleep(0.3)
