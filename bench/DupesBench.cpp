@@ -30,14 +30,13 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/SmallImages.h"
 
 #include "image/Geometry.h"
 #include "tools/ContentHash.h"
 
 namespace {
 using namespace bench;
-
-constexpr off_t kImageSize = 174848;
 
 // The seed of the bytes of file f of image i: one image in ten has a copy
 // of the first file of an image anywhere before it (most of them far
@@ -48,65 +47,19 @@ unsigned Seed(unsigned i, unsigned f) {
 unsigned Sectors(unsigned seed) { return 1 + seed % 3; }
 
 void WriteImage(unsigned i, const std::string& path) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) Die(path);
-  std::uint8_t t18[2 * 256] = {};
-  t18[0] = 18;
-  t18[1] = 1;
-  t18[2] = 0x41;
-  std::memset(t18 + 0x90, 0xA0, 0x1B);
-  std::memcpy(t18 + 0x90, "BENCH", 5);
-  std::uint8_t* dir = t18 + 256;
-  dir[0] = 0;
-  dir[1] = 0xFF;
-  const unsigned files = 1 + i % 3;
-  for (unsigned f = 0; f < files; ++f) {
-    const unsigned seed = Seed(i, f), sectors = Sectors(seed);
-    std::uint8_t* e = dir + 32 * f;
-    e[2] = 0x82;
-    e[3] = static_cast<std::uint8_t>(1 + f);
-    e[4] = 0;
-    std::memset(e + 5, 0xA0, 16);
-    const int n = std::snprintf(reinterpret_cast<char*>(e + 5), 12, "FILE %u", f);
-    e[5 + n] = 0xA0;
-    e[30] = static_cast<std::uint8_t>(sectors);
-    std::uint32_t x = seed * 2654435761u + 1;
-    for (unsigned s = 0; s < sectors; ++s) {
-      std::uint8_t sector[256];
-      for (int b = 2; b < 256; ++b) {
-        x = x * 1664525u + 1013904223u;
-        sector[b] = static_cast<std::uint8_t>(x >> 24);
-      }
-      sector[0] = s + 1 < sectors ? static_cast<std::uint8_t>(1 + f) : 0;
-      sector[1] = s + 1 < sectors ? static_cast<std::uint8_t>(s + 1) : static_cast<std::uint8_t>(2 + seed % 254);
-      if (pwrite(fd, sector, 256, D64Geometry.SectorOffset(1 + f, s)) != 256) Die(path);
-    }
-  }
-  if (pwrite(fd, t18, sizeof t18, D64Geometry.SectorOffset(18, 0)) != static_cast<ssize_t>(sizeof t18) ||
-      ftruncate(fd, kImageSize) != 0)
-    Die(path);
-  close(fd);
-}
-
-// A hundred folders of images, their paths in the lister's order.
-std::vector<std::string> MakeTree(const std::string& root, unsigned images) {
-  std::vector<std::string> list;
-  if (mkdir(root.c_str(), 0755) != 0) Die(root);
-  const unsigned folders = 100, perFolder = images / folders;
-  unsigned i = 0;
-  for (unsigned d = 0; d < folders; ++d) {
-    char folder[64];
-    std::snprintf(folder, sizeof folder, "/set%03u", d);
-    const std::string path = root + folder;
-    if (mkdir(path.c_str(), 0755) != 0) Die(path);
-    for (unsigned k = 0; k < perFolder; ++k, ++i) {
-      char name[32];
-      std::snprintf(name, sizeof name, "/disk%06u.d64", i);
-      list.push_back(path + name);
-      WriteImage(i, list.back());
-    }
-  }
-  return list;
+  WriteSmallImage(
+      path, 1 + i % 3,
+      [i](unsigned f) {
+        const unsigned seed = Seed(i, f);
+        return SmallFile{0x82, Sectors(seed), static_cast<std::uint8_t>(2 + seed % 254)};
+      },
+      [i, x = std::uint32_t{0}](unsigned f, unsigned s, std::uint8_t* sector) mutable {
+        if (s == 0) x = Seed(i, f) * 2654435761u + 1;  // a file's sectors from one sequence
+        for (int b = 2; b < 256; ++b) {
+          x = x * 1664525u + 1013904223u;
+          sector[b] = static_cast<std::uint8_t>(x >> 24);
+        }
+      });
 }
 
 // The bare work for one image; gives a sum of its files' hashes, so that
@@ -114,7 +67,7 @@ std::vector<std::string> MakeTree(const std::string& root, unsigned images) {
 std::uint64_t Bare(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) Die(path);
-  std::uint8_t track[19 * 256], sector[256];
+  std::uint8_t track[19 * 256];
   if (pread(fd, track, sizeof track, D64Geometry.SectorOffset(18, 0)) != static_cast<ssize_t>(sizeof track))
     Die(path);
   const std::uint8_t* dir = track + 256;
@@ -124,15 +77,7 @@ std::uint64_t Bare(const std::string& path) {
     const std::uint8_t* e = dir + 32 * slot;
     if (e[2] == 0) continue;
     bytes.clear();
-    unsigned t = e[3], s = e[4];
-    for (;;) {
-      if (pread(fd, sector, 256, D64Geometry.SectorOffset(t, s)) != 256) Die(path);
-      const std::size_t n = sector[0] ? 254 : sector[1] < 2 ? 254 : sector[1] - 1u;
-      bytes.insert(bytes.end(), sector + 2, sector + 2 + n);
-      if (sector[0] == 0) break;
-      t = sector[0];
-      s = sector[1];
-    }
+    ReadChain(fd, path, e[3], e[4], bytes);
     sum += ContentHash(bytes.data(), bytes.size());
   }
   close(fd);
@@ -159,7 +104,7 @@ int main(int argc, char** argv) {
   const int rounds = argc > 3 ? std::max(3, std::atoi(argv[3])) : 15;
   const unsigned count = argc > 4 ? static_cast<unsigned>(std::max(100, std::atoi(argv[4]))) : 100000;
   const std::string other = argc > 5 ? argv[5] : "";
-  const std::vector<std::string> images = MakeTree(root, count);
+  const std::vector<std::string> images = MakeSmallTree(root, count, WriteImage);
 
   TimeBare(images);  // warm the caches
   TimeProcess({lister, "-r", "--dupes=files", root}, true);

@@ -30,77 +30,38 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/SmallImages.h"
 
 #include "image/Geometry.h"
 
 namespace {
 using namespace bench;
 
-constexpr off_t kImageSize = 174848;
-
-
 struct Image {
   std::string path;
   std::string stem;
 };
 
-// Image number i: the header, one directory sector of one to three files of
-// one to three sectors each, file f on track 1 + f from sector 0 on.
+// Image number i: one to three files of one to three sectors each, the
+// second a SEQ file.
 void WriteImage(unsigned i, const std::string& path) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) Die(path);
-  std::uint8_t t18[2 * 256] = {};
-  t18[0] = 18;
-  t18[1] = 1;
-  t18[2] = 0x41;
-  std::memset(t18 + 0x90, 0xA0, 0x1B);
-  std::memcpy(t18 + 0x90, "BENCH", 5);
-  std::uint8_t* dir = t18 + 256;
-  dir[0] = 0;
-  dir[1] = 0xFF;
-  const unsigned files = 1 + i % 3;
-  for (unsigned f = 0; f < files; ++f) {
-    std::uint8_t* e = dir + 32 * f;
-    e[2] = f == 1 ? 0x81 : 0x82;
-    e[3] = static_cast<std::uint8_t>(1 + f);
-    e[4] = 0;
-    std::memset(e + 5, 0xA0, 16);
-    std::snprintf(reinterpret_cast<char*>(e + 5), 12, "FILE %u", f);
-    e[5 + std::strlen(reinterpret_cast<char*>(e + 5))] = 0xA0;
-    const unsigned sectors = 1 + (i + f) % 3;
-    e[30] = static_cast<std::uint8_t>(sectors);
-    for (unsigned s = 0; s < sectors; ++s) {
-      std::uint8_t sector[256];
-      for (int b = 2; b < 256; ++b) sector[b] = static_cast<std::uint8_t>(i + f + s + b);
-      sector[0] = s + 1 < sectors ? static_cast<std::uint8_t>(1 + f) : 0;
-      sector[1] = s + 1 < sectors ? static_cast<std::uint8_t>(s + 1) : static_cast<std::uint8_t>(2 + (i * 37 + f) % 254);
-      if (pwrite(fd, sector, 256, D64Geometry.SectorOffset(1 + f, s)) != 256) Die(path);
-    }
-  }
-  if (pwrite(fd, t18, sizeof t18, D64Geometry.SectorOffset(18, 0)) != static_cast<ssize_t>(sizeof t18) ||
-      ftruncate(fd, kImageSize) != 0)
-    Die(path);
-  close(fd);
+  WriteSmallImage(
+      path, 1 + i % 3,
+      [i](unsigned f) {
+        return SmallFile{static_cast<std::uint8_t>(f == 1 ? 0x81 : 0x82), 1 + (i + f) % 3,
+                         static_cast<std::uint8_t>(2 + (i * 37 + f) % 254)};
+      },
+      [i](unsigned f, unsigned s, std::uint8_t* sector) {
+        for (int b = 2; b < 256; ++b) sector[b] = static_cast<std::uint8_t>(i + f + s + b);
+      });
 }
 
-// A hundred folders of images, their paths in the lister's order (names
-// that sort the same bytewise and by the lister's key).
+// The tree's images with the stems of their names.
 std::vector<Image> MakeTree(const std::string& root, unsigned images) {
   std::vector<Image> list;
-  if (mkdir(root.c_str(), 0755) != 0) Die(root);
-  const unsigned folders = 100, perFolder = images / folders;
-  unsigned i = 0;
-  for (unsigned d = 0; d < folders; ++d) {
-    char folder[64];
-    std::snprintf(folder, sizeof folder, "/set%03u", d);
-    const std::string path = root + folder;
-    if (mkdir(path.c_str(), 0755) != 0) Die(path);
-    for (unsigned k = 0; k < perFolder; ++k, ++i) {
-      char name[32];
-      std::snprintf(name, sizeof name, "disk%06u", i);
-      list.push_back({path + "/" + name + ".d64", name});
-      WriteImage(i, list.back().path);
-    }
+  for (std::string& path : MakeSmallTree(root, images, WriteImage)) {
+    const std::size_t slash = path.rfind('/');
+    list.push_back({path, path.substr(slash + 1, path.size() - slash - 1 - 4)});  // without ".d64"
   }
   return list;
 }
@@ -109,7 +70,7 @@ std::vector<Image> MakeTree(const std::string& root, unsigned images) {
 void Bare(const Image& image, const std::string& out) {
   const int fd = open(image.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) Die(image.path);
-  std::uint8_t dir[256], sector[256];
+  std::uint8_t dir[256];
   if (pread(fd, dir, 256, D64Geometry.SectorOffset(18, 1)) != 256) Die(image.path);
   std::string folder;
   if (!out.empty()) {
@@ -121,15 +82,7 @@ void Bare(const Image& image, const std::string& out) {
     const std::uint8_t* e = dir + 32 * slot;
     if (e[2] == 0) continue;
     bytes.clear();
-    unsigned t = e[3], s = e[4];
-    for (;;) {
-      if (pread(fd, sector, 256, D64Geometry.SectorOffset(t, s)) != 256) Die(image.path);
-      const std::size_t n = sector[0] ? 254 : sector[1] < 2 ? 254 : sector[1] - 1u;
-      bytes.insert(bytes.end(), sector + 2, sector + 2 + n);
-      if (sector[0] == 0) break;
-      t = sector[0];
-      s = sector[1];
-    }
+    ReadChain(fd, image.path, e[3], e[4], bytes);
     if (out.empty()) continue;
     const std::size_t length = strnlen(reinterpret_cast<const char*>(e + 5), 16);
     std::string name(reinterpret_cast<const char*>(e + 5), length);

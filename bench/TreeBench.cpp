@@ -303,11 +303,11 @@ int ZipMain(int argc, char** argv) {
     if (lines != 4 * paths.size()) Die("the lister did not list every zipped image");
   }
   TimeBareZip(paths);  // warm the caches
-  TimeLister(lister, root, "");
+  TimeLister(lister, root, {});
   std::vector<double> bare, text;
   for (int r = 0; r < rounds; ++r) {
     bare.push_back(TimeBareZip(paths));
-    text.push_back(TimeLister(lister, root, ""));
+    text.push_back(TimeLister(lister, root, {}));
   }
   const Stats b = Summary(bare), t = Summary(text);
   const double n = static_cast<double>(paths.size());

@@ -3,7 +3,7 @@
 // line whose size has at most three digits and whose name holds only bytes
 // that print as themselves (most names) is put together from pieces made
 // the first time they are needed: the lead of its size, the name's bytes
-// 16 at a time, the type's place of its type byte; and so is the last line
+// 16 at a time, the type's place of its type (DirEntry::TypeKey); and so is the last line
 // of each count of free blocks. A test compares the two ways over random
 // directories.
 #include <bit>
@@ -90,7 +90,7 @@ struct C64ListingText::Parts {
   explicit Parts(CharSet set) : tables(MakeTables(set)) {}
   TextTables tables;
   Piece leads[kPieceSizes]{};   // by size: the line number, the spaces, the opening quote
-  Piece types[3][256]{};        // by lead (1-3 spaces) and type byte: the type's place, the spaces, the newline
+  Piece types[3][DirEntry::TypeKeys]{};  // by lead (1-3 spaces) and TypeKey: the type's place, the spaces, the newline
   LinePiece frees[kPieceSizes]{};  // by count: the last line and its newline
 
   // Makes a piece from what `print` prints on a line of its own.
@@ -155,7 +155,7 @@ char* C64ListingText::Write(char* out, const Disk& disk) {
   for (const DiskEntry& diskEntry : disk.entries) {
     const DirEntry& entry = diskEntry;
     const unsigned blocks = entry.Blocks();
-    const std::uint8_t type = entry.Type();
+    const unsigned type = entry.TypeKey();
     const std::size_t lead = c64_lines::EntryLead(blocks);
     Piece* leadPiece = blocks < kPieceSizes ? &parts.leads[blocks] : nullptr;
     Piece& typePiece = parts.types[lead - 1][type];

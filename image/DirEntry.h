@@ -40,6 +40,10 @@ struct DirEntry {
     if (kind == 5 && cbmPartitions) return FileKind::Cbm;
     return kind <= 4 ? static_cast<FileKind>(kind) : FileKind::Other;
   }
+  // The type byte, 0x100 added where the disk takes type 5 for a partition:
+  // all that the type's text follows from (below TypeKeys).
+  unsigned TypeKey() const { return Type() | (cbmPartitions ? 0x100u : 0u); }
+  static constexpr unsigned TypeKeys = 0x200;
   bool Locked() const { return (Type() & 0x40) != 0; }
   bool Closed() const { return (Type() & 0x80) != 0; }  // a file never closed has it clear
   // The first sector of the file's data.

@@ -62,6 +62,24 @@ struct Disk {
   std::vector<TrackSector> chain;
   DirectoryEnd end = DirectoryEnd::EndOfChain;
 
+  // Empties the disk before an image of `f` is read into it: nothing read
+  // yet, should the image not open (the rest is set as it is read).
+  void Clear(ImageFormat f) {
+    format = f;
+    headerRead = false;
+    entries.clear();
+    chain.clear();
+  }
+  // Starts a disk read by `g`: nothing read of it yet, every field at its
+  // start.
+  void Start(ImageFormat f, const DiskGeometry& g) {
+    Clear(f);
+    geometry = &g;
+    header = DiskHeader{};
+    trackFree = {};
+    end = DirectoryEnd::EndOfChain;
+  }
+
   // The free blocks as the DOS counts them for "BLOCKS FREE.": the counts
   // of the tracks the BAM holds but those the geometry leaves out (on a
   // D64 tracks 1-35 but the directory's track 18).

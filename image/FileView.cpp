@@ -10,21 +10,6 @@
 
 namespace {
 
-// BASIC V2's keywords by token, 0x80 END to 0xCB GO, as the C64's ROM holds
-// them in its keyword table at $A09E (the table the C64-Wiki's "BASIC
-// token" page and "Mapping the Commodore 64" list). "^" stands for the
-// up-arrow, PETSCII 0x5E.
-const char* const kKeywords[] = {
-    "END",   "FOR",  "NEXT",   "DATA", "INPUT#", "INPUT", "DIM",   "READ",  "LET",   "GOTO",   "RUN",  "IF",
-    "RESTORE", "GOSUB", "RETURN", "REM", "STOP",  "ON",    "WAIT",  "LOAD",  "SAVE",  "VERIFY", "DEF",  "POKE",
-    "PRINT#", "PRINT", "CONT", "LIST",  "CLR",   "CMD",   "SYS",   "OPEN",  "CLOSE", "GET",    "NEW",  "TAB(",
-    "TO",    "FN",   "SPC(",   "THEN", "NOT",   "STEP",  "+",     "-",     "*",     "/",      "^",    "AND",
-    "OR",    ">",    "=",      "<",    "SGN",   "INT",   "ABS",   "USR",   "FRE",   "POS",    "SQR",  "RND",
-    "LOG",   "EXP",  "COS",    "SIN",  "TAN",   "ATN",   "PEEK",  "LEN",   "STR$",  "VAL",    "ASC",  "CHR$",
-    "LEFT$", "RIGHT$", "MID$", "GO",
-};
-static_assert(sizeof kKeywords / sizeof *kKeywords == 0xCB - 0x80 + 1);
-
 // The names of the control codes, as C64 listings write them between braces:
 // the names VICE's petcat writes and reads (its tables of the codes of the
 // C64's KERNAL, as the Programmer's Reference Guide's appendix of character
@@ -388,9 +373,7 @@ void ViewLines::Finish() {
 
 // ---------------------------------------------------------------- the forms
 
-const char* BasicKeyword(std::uint8_t token) {
-  return token >= 0x80 && token <= 0xCB ? kKeywords[token - 0x80] : "";
-}
+const char* BasicKeyword(std::uint8_t token) { return basic::Keyword(basic::Dialect::C64, token); }
 
 const char* ControlName(std::uint8_t code) {
   if ((code & 0x7F) >= 0x20) return nullptr;

@@ -20,18 +20,6 @@ std::string_view Stem(std::string_view path) {
   return dot == std::string_view::npos ? path : path.substr(0, dot);
 }
 
-// Starts a disk that holds no sectors: a tape's or a PC file's entries.
-void StartEntries(ImageFormat format, Disk& disk) {
-  disk.format = format;
-  disk.geometry = &NoDiskGeometry;
-  disk.header = DiskHeader{};
-  disk.headerRead = false;
-  disk.trackFree = {};
-  disk.entries.clear();
-  disk.chain.clear();
-  disk.end = DirectoryEnd::EndOfChain;
-}
-
 void SetBlocks(FileBytes& file) {
   file.sectors = static_cast<std::uint16_t>(std::min<std::uint64_t>((file.bytes.size() + 253) / 254, 0xFFFF));
 }
@@ -91,7 +79,7 @@ std::string ImageFile::LabelExtension() const {
 void ImageFile::ReadDisk(Disk& disk) {
   switch (format_) {
     case ImageFormat::T64: {
-      StartEntries(format_, disk);
+      disk.Start(format_, NoDiskGeometry);  // a tape's or a PC file's entries: no sectors
       ReadTape();
       if (tape_->files.empty() && !tapeError_.empty() && tapeError_.rfind("not a T64", 0) == 0)
         throw EInOutError(ioInvalidImage, tapeError_);
@@ -112,7 +100,7 @@ void ImageFile::ReadDisk(Disk& disk) {
     }
     case ImageFormat::P00:
     case ImageFormat::Prg: {
-      StartEntries(format_, disk);
+      disk.Start(format_, NoDiskGeometry);  // a tape's or a PC file's entries: no sectors
       pcfile::PcFile pc;
       std::string error;
       if (format_ == ImageFormat::Prg) {

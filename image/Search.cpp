@@ -23,10 +23,7 @@ template <class Read>
 bool RunSearch(ImageSearch& search, const std::string& name, const SearchQuery& query, Read read) {
   search.failed = false;
   search.error.clear();
-  search.disk.chain.clear();  // nothing read yet, should the open fail
-  search.disk.entries.clear();
-  search.disk.headerRead = false;
-  search.disk.format = FormatOfName(name).value_or(ImageFormat::D64);
+  search.disk.Clear(FormatOfName(name).value_or(ImageFormat::D64));
   try {
     read();
   } catch (const std::exception& e) {

@@ -214,17 +214,6 @@ void WalkDirectory(HeaderTrack& track, const DiskGeometry& geometry, Disk& disk,
     at = next;
   }
 }
-
-void StartDisk(const DiskGeometry& geometry, Disk& disk) {
-  disk.format = ImageFormat::D64;
-  disk.geometry = &geometry;
-  disk.header = DiskHeader{};
-  disk.headerRead = false;
-  disk.trackFree = {};
-  disk.entries.clear();
-  disk.chain.clear();
-  disk.end = DirectoryEnd::EndOfChain;
-}
 }  // namespace
 
 void ShowImage(ViewerSurface& surface, const std::string& path) { ShowImage(surface, path, path); }
@@ -240,8 +229,7 @@ void ShowDiskImage(ViewerSurface& surface, ImageSource& source, const DiskGeomet
                    const std::string& path, const std::string& label) {
   HeaderTrack track(source, geometry);
   Disk disk;
-  StartDisk(geometry, disk);
-  disk.format = format;
+  disk.Start(format, geometry);
   ReadHeader(track, geometry, disk);
 
   surface.ShowingImage(path);
@@ -297,7 +285,7 @@ void ReadDisk(const std::string& path, Disk& disk) {
 }
 
 void ReadDisk(ImageSource& source, const DiskGeometry& geometry, Disk& disk) {
-  StartDisk(geometry, disk);
+  disk.Start(ImageFormat::D64, geometry);
   HeaderTrack track(source, geometry);
   ReadHeader(track, geometry, disk);
   WalkDirectory(track, geometry, disk, [](const DiskEntry&) {});

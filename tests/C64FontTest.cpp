@@ -310,13 +310,12 @@ TEST(Screen, IsAtTheResolutionOfTheRun) {
   EXPECT_EQ(win::ScreenDpi(), expected ? std::atoi(expected) : 96);
 }
 
-// A glyph sheet as the system reads the bitmap resource: for each of its
-// cells (16 across), row by row, 1 where the pixel is dark (ink).
+// A glyph sheet as the system reads the picture resource (its colours and
+// rows as GDI takes them from the bitmap): for each of its cells (16
+// across), row by row, 1 where the pixel is dark (ink).
 std::vector<std::vector<int>> SheetCells(int resourceId, int cell) {
-  HBITMAP sheet = static_cast<HBITMAP>(
-      LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resourceId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  EXPECT_NE(sheet, nullptr) << resourceId;
-  if (!sheet) return {};
+  win::Bitmap picture(resourceId);
+  HBITMAP sheet = picture.Handle();
   BITMAP info{};
   GetObjectA(sheet, sizeof info, &info);
   EXPECT_EQ(info.bmWidth, 16 * cell) << resourceId;
@@ -326,7 +325,6 @@ std::vector<std::vector<int>> SheetCells(int resourceId, int cell) {
   HDC screen = GetDC(nullptr);
   GetDIBits(screen, sheet, 0, static_cast<UINT>(info.bmHeight), pixels.data(), &format, DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
-  DeleteObject(sheet);
   std::vector<std::vector<int>> cells;
   for (int top = 0; top + cell <= info.bmHeight; top += cell)
     for (int left = 0; left + cell <= info.bmWidth; left += cell) {

@@ -156,6 +156,45 @@ TEST_F(Lister, AWalkListsEveryFormatAsTheViewerShowsIt) {
                          "2051 BLOCKS FREE.             \n");
 }
 
+// Type 5 is a partition on a 1581 and no type elsewhere: one run through a
+// D64 and a D81 that both hold it shows each as the image alone shows it,
+// in every output (a line's pieces kept from an earlier image must not say
+// "cbm" on the D64 or "???" on the D81).
+TEST_F(Lister, TypeFiveIsAPartitionOnlyOnTheDiskThatHasThem) {
+  ImageBuilder d64;
+  d64.Name("PLAIN").Entry(1, 0, 0x85, "ODD", 120);
+  d64.Write("a.d64");
+  DiskBuilder d81(DiskBuilder::Kind::D81);
+  d81.Name("A D81").Partition("PART", 10, 0, 120, true);
+  d81.Write("b.d81");
+  const struct {
+    std::vector<std::string> options;
+    const char* d64Type;
+    const char* d81Type;
+  } forms[] = {
+      {{}, "\"  ??? \n", "\"  cbm \n"},
+      {{"--json"}, "\"type\":\"???\"", "\"type\":\"cbm\""},
+      {{"--c64"}, "\"ODD\"              ???    \n", "\"PART\"             CBM    \n"},
+  };
+  for (const auto& form : forms) {
+    for (const auto& order : {std::vector<std::string>{"a.d64", "b.d81"}, std::vector<std::string>{"b.d81", "a.d64"}}) {
+      std::vector<std::string> args = form.options;
+      args.insert(args.end(), order.begin(), order.end());
+      const ProcessOutcome run = RunLister(args);
+      SCOPED_TRACE(run.out);
+      ASSERT_EQ(run.status, 0);
+      const std::size_t d81At = run.out.find(form.options.empty() || form.options[0] != "--json" ? "==> b.d81" : "b.d81");
+      ASSERT_NE(d81At, std::string::npos);
+      const std::size_t d64At = run.out.find("a.d64");
+      const bool d64First = d64At < d81At;
+      const std::string d64Part = d64First ? run.out.substr(0, d81At) : run.out.substr(d64At);
+      const std::string d81Part = d64First ? run.out.substr(d81At) : run.out.substr(0, d64At);
+      EXPECT_NE(d64Part.find(form.d64Type), std::string::npos);
+      EXPECT_NE(d81Part.find(form.d81Type), std::string::npos);
+    }
+  }
+}
+
 // Programs a C64 lists only after LOAD relinks them: the first lines as its
 // LIST prints them.
 TEST_F(Lister, ViewListsRealProgramsAsTheC64Does) {

@@ -1727,6 +1727,40 @@ TEST_F(Forms, TheShownViewsKeyAgainKeepsTheSelection) {
   }
 }
 
+// Every picture the program holds (gzipped, each of its four sizes) is the
+// .bmp the art script drew, as the system itself reads that file: the same
+// size, bits a pixel and pixels.
+TEST(Artwork, EachPictureIsTheSystemsReadingOfItsBmpFile) {
+  const struct {
+    int id;
+    const char* name;
+  } pictures[] = {{IDB_NEXT, "next"}, {IDB_BACK, "back"},   {IDB_OPEN, "open"},           {IDB_EXIT, "exit"},
+                  {IDB_INFO, "info"}, {IDB_LOGO, "logo"},   {IDB_C64_UPPER, "c64-upper"}, {IDB_C64_LOWER, "c64-lower"}};
+  const struct {
+    int offset;
+    const char* suffix;
+  } sizes[] = {{0, ""}, {10, "-125"}, {20, "-150"}, {30, "-200"}};
+  for (const auto& picture : pictures)
+    for (const auto& size : sizes) {
+      const std::string file = std::string(SK_SOURCE_DIR) + "/ui/res/" + picture.name + size.suffix + ".bmp";
+      SCOPED_TRACE(file);
+      HBITMAP system = static_cast<HBITMAP>(
+          LoadImageA(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+      ASSERT_NE(system, nullptr);
+      win::Bitmap ours(picture.id + size.offset);
+      BITMAP a{}, b{};
+      GetObjectA(system, sizeof a, &a);
+      GetObjectA(ours.Handle(), sizeof b, &b);
+      EXPECT_EQ(b.bmBitsPixel, a.bmBitsPixel);
+      int width = 0, height = 0, ourWidth = 0, ourHeight = 0;
+      const std::vector<std::uint32_t> expected = PixelsOf(system, width, height);
+      EXPECT_EQ(PixelsOf(ours.Handle(), ourWidth, ourHeight), expected);
+      EXPECT_EQ(ourWidth, width);
+      EXPECT_EQ(ourHeight, height);
+      DeleteObject(system);
+    }
+}
+
 // The drawing each resolution gets: 125 % from 120 dpi on, 150 % from 144,
 // 200 % from 192; and sizes scaled to the nearest pixel, never cut (at 144
 // dpi the 33-pixel picture is 50 pixels, the -11 font -17).

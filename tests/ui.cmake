@@ -10,11 +10,11 @@ if(WIN32 AND TARGET sk_ui)
                  ${CMAKE_CURRENT_LIST_DIR}/FindUiTest.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/C64FontTest.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/Process_common.cpp
-                 ${CMAKE_CURRENT_LIST_DIR}/Process_win.cpp ${SK_UI_RESOURCES})
+                 ${CMAKE_CURRENT_LIST_DIR}/Process_win.cpp ${SK_UI_RESOURCES} ${SK_RUNTIME_STRINGS})
   # The Keys box is checked against the README's table of keys. PSAPI_VERSION
   # 2: the process memory counters from kernel32, as in Windows 7 on.
   target_compile_definitions(ui_tests PRIVATE SK_LISTER="$<TARGET_FILE:sektorskop-list>"
-                             SK_README="${PROJECT_SOURCE_DIR}/README.md" PSAPI_VERSION=2
+                             SK_README="${PROJECT_SOURCE_DIR}/README.md" SK_SOURCE_DIR="${PROJECT_SOURCE_DIR}" PSAPI_VERSION=2
                              SK_WINDOW_ARCHIVES="${sk_window_archives}")
   if(TARGET window_archives)
     add_dependencies(ui_tests window_archives)

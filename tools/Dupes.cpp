@@ -61,6 +61,28 @@ void SortGroups(std::vector<Group>& groups) {
   });
 }
 
+// The classes that hold more than one of `n` items, as groups of their
+// items in order, sorted: item i is in class classOf(i) (below `classes`),
+// or in none where classOf gives kNone.
+template <class ClassOf>
+std::vector<Group> GroupsOfClasses(std::uint32_t n, std::uint32_t classes, ClassOf classOf) {
+  std::vector<std::uint32_t> count(classes, 0), groupOf(classes, kNone);
+  for (std::uint32_t i = 0; i < n; ++i)
+    if (const std::uint32_t cls = classOf(i); cls != kNone) ++count[cls];
+  std::vector<Group> groups;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const std::uint32_t cls = classOf(i);
+    if (cls == kNone || count[cls] < 2) continue;
+    if (groupOf[cls] == kNone) {
+      groupOf[cls] = static_cast<std::uint32_t>(groups.size());
+      groups.emplace_back();
+    }
+    groups[groupOf[cls]].members.push_back(i);
+  }
+  SortGroups(groups);
+  return groups;
+}
+
 // Two images' bytes compared piece by piece; false also when either cannot
 // be read (the reader's error then in `error`).
 bool SameBytes(const std::string& a, const std::string& b, std::string& error) {
@@ -280,7 +302,6 @@ class Dupes : public FolderVisitor {
       return a < b;
     };
     std::sort(order.begin(), order.end(), byKey);
-    std::vector<Group> groups;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> hashed;  // whole-image hash, image
     std::vector<std::uint32_t> reps;                              // one image of each class found
     std::string error;
@@ -330,19 +351,8 @@ class Dupes : public FolderVisitor {
       from = to;
     }
     // The classes of more than one image, in walk order.
-    std::vector<std::uint32_t> groupOf(next, kNone), count(next, 0);
-    for (const ImageInfo& image : images_) ++count[image.bytesClass];
-    for (std::uint32_t i = 0; i < images_.size(); ++i) {
-      const std::uint32_t cls = images_[i].bytesClass;
-      if (count[cls] < 2) continue;
-      if (groupOf[cls] == kNone) {
-        groupOf[cls] = static_cast<std::uint32_t>(groups.size());
-        groups.emplace_back();
-      }
-      groups[groupOf[cls]].members.push_back(i);
-    }
-    SortGroups(groups);
-    return groups;
+    return GroupsOfClasses(static_cast<std::uint32_t>(images_.size()), next,
+                           [this](std::uint32_t i) { return images_[i].bytesClass; });
   }
 
   // An image's files as they are compared: name, type byte and file class
@@ -399,21 +409,8 @@ class Dupes : public FolderVisitor {
   // Groups of files with the same bytes, DEL entries and broken files left
   // out.
   std::vector<Group> IdenticalFiles() {
-    std::vector<std::uint32_t> count(classes_.Count(), 0), groupOf(classes_.Count(), kNone);
-    for (std::uint32_t i = 0; i < entries_.size(); ++i)
-      if (entries_[i].file) ++count[classes_.Of(i)];
-    std::vector<Group> groups;
-    for (std::uint32_t i = 0; i < entries_.size(); ++i) {
-      const std::uint32_t cls = classes_.Of(i);
-      if (!entries_[i].file || count[cls] < 2) continue;
-      if (groupOf[cls] == kNone) {
-        groupOf[cls] = static_cast<std::uint32_t>(groups.size());
-        groups.emplace_back();
-      }
-      groups[groupOf[cls]].members.push_back(i);
-    }
-    SortGroups(groups);
-    return groups;
+    return GroupsOfClasses(static_cast<std::uint32_t>(entries_.size()), classes_.Count(),
+                           [this](std::uint32_t i) { return entries_[i].file ? classes_.Of(i) : kNone; });
   }
 
   // --- Output ---------------------------------------------------------
@@ -519,10 +516,7 @@ class Dupes : public FolderVisitor {
 
   void Fail(const std::string& path, const std::string& message) {
     failed_ = true;
-    std::string line;
-    AppendPathText(line, path);
-    line += ": " + message + "\n";
-    out_.Error(line);
+    out_.Failure(path, message);
   }
 
   const ListerOptions& options_;

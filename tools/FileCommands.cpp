@@ -19,6 +19,7 @@
 #include "tools/FolderWalk.h"
 #include "tools/OutFolder.h"
 #include "tools/Output.h"
+#include "tools/ViewEntry.h"
 
 namespace {
 
@@ -29,51 +30,9 @@ std::string NoSuchEntry(const std::string& where, std::uint64_t n, std::size_t e
          (entries == 0 ? std::string("no entries") : std::to_string(entries) + (entries == 1 ? " entry" : " entries"));
 }
 
-// Reads the disk of the image, as the listing reads it. False, with the
-// error's text in `cut`, when the image ends inside the directory (or a
-// tape's directory is cut short): the disk then holds the entries that
-// arrived whole. Every other failure raises EInOutError.
-bool ReadEntries(ImageFile& image, Disk& disk, std::string& cut) {
-  try {
-    image.ReadDisk(disk);
-  } catch (const EInOutError& e) {
-    if (disk.end != DirectoryEnd::Cut) throw;
-    cut = ErrorBoxText(e.what());
-    return false;
-  }
-  return true;
-}
-
-// The same for a partition's sub-directory.
-bool ReadPartitionEntries(ImageFile& image, const DirEntry& entry, Disk& disk, std::string& cut) {
-  try {
-    image.ReadPartition(entry, disk);
-  } catch (const EInOutError& e) {
-    if (disk.end != DirectoryEnd::Cut) throw;
-    cut = ErrorBoxText(e.what());
-    return false;
-  }
-  return true;
-}
-
-// An entry's name as --utf8 writes it, without the fill that pads it: the
-// name --view takes for a sub-directory.
-std::string PlainName(const DirEntry& entry) {
-  std::string_view raw = entry.Name();
-  while (!raw.empty() && static_cast<unsigned char>(raw.back()) == 0xA0) raw.remove_suffix(1);
-  return Cp1250ToUtf8(raw);
-}
-
 // The image's file name without its extension (the text after the last dot).
 std::string ImageStem(const std::string& path) {
-  const std::size_t slash = path.find_last_of(
-#ifdef _WIN32
-      "\\/:"
-#else
-      "/"
-#endif
-  );
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string name = path.substr(OutNameAt(path));
   const std::size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.erase(dot);
   return name;
@@ -116,7 +75,7 @@ class Extractor : public FolderVisitor {
     try {
       ImageFile image(openPath, kind);
       std::string cut;
-      const bool whole = ReadEntries(image, disk_, cut);
+      const bool whole = ReadEntries(image, nullptr, disk_, cut);
       if (!disk_.entries.empty()) Extract(path, image, root_, folders_, ImageStem(path));
       if (!whole) Fail(path, cut);
     } catch (const std::exception& e) {
@@ -155,7 +114,7 @@ class Extractor : public FolderVisitor {
         MemberSource bytes(*a, *m, archive::MaxImageBytes);
         ImageFile image(bytes, m->name);
         std::string cut;
-        const bool whole = ReadEntries(image, disk_, cut);
+        const bool whole = ReadEntries(image, nullptr, disk_, cut);
         if (!disk_.entries.empty()) {
           if (!opened) {
             // The archive's folder, made once its first member has files.
@@ -182,7 +141,7 @@ class Extractor : public FolderVisitor {
  private:
   void Fail(const std::string& path, const std::string& message) {
     status_ = kSomethingFailed;
-    out_.Error(PathText(path) + ": " + message + "\n");
+    out_.Failure(path, message);
   }
 
   // A name not used yet among `used` (compared as Windows compares names,
@@ -220,7 +179,7 @@ class Extractor : public FolderVisitor {
         std::string cut;
         bool whole = false;
         try {
-          whole = ReadPartitionEntries(image, entry, partition, cut);
+          whole = ReadEntries(image, &entry, partition, cut);
         } catch (const std::exception& e) {
           cut = ErrorBoxText(e.what());
         }
@@ -270,40 +229,16 @@ namespace {
 // A fault of the image raises.
 int View(const ListerOptions& options, Output& out, ImageFile& image, const std::string& path) {
   int status = kListed;
-  Disk disk;
-  std::string cut;
-  bool whole = ReadEntries(image, disk, cut);
-  // Into the partitions the steps name, each by its number or its name.
-  std::string where;  // "GAMES/" for the messages
-  for (const std::string& step : options.viewIn) {
-    const DiskEntry* found = nullptr;
-    if (step.find_first_not_of("0123456789") == std::string::npos) {
-      const std::size_t n = step.size() <= 6 ? std::stoul(step) : 0;
-      if (n >= 1 && n <= disk.entries.size()) found = &disk.entries[n - 1];
-    } else {
-      for (const DiskEntry& entry : disk.entries)
-        if (PlainName(entry) == step) {
-          found = &entry;
-          break;
-        }
-    }
-    if (!found) {
-      out.Error(PathText(path) + ": " + (whole ? "there is no entry " + where + step : cut) + "\n");
-      return kSomethingFailed;
-    }
-    if (!IsSubdirectory(disk, *found)) {
-      out.Error(PathText(path) + ": entry " + where + step + " is no sub-directory\n");
-      return kSomethingFailed;
-    }
-    const DiskEntry entry = *found;
-    Disk partition;
-    whole = ReadPartitionEntries(image, entry, partition, cut);
-    disk = std::move(partition);
-    where += step + "/";
+  ViewedDirectory dir;
+  std::string error;
+  if (!ReadViewedDirectory(image, options.viewIn, dir, error)) {
+    out.Error(PathText(path) + ": " + error + "\n");
+    return kSomethingFailed;
   }
-  const std::vector<DiskEntry>& entries = disk.entries;
+  const std::string& where = dir.where;
+  const std::vector<DiskEntry>& entries = dir.disk.entries;
   if (options.view > entries.size()) {
-    out.Error(PathText(path) + ": " + (whole ? NoSuchEntry(where, options.view, entries.size()) : cut) + "\n");
+    out.Error(PathText(path) + ": " + (dir.whole ? NoSuchEntry(where, options.view, entries.size()) : dir.cut) + "\n");
     return kSomethingFailed;
   }
   const DiskEntry& entry = entries[options.view - 1];
@@ -313,9 +248,9 @@ int View(const ListerOptions& options, Output& out, ImageFile& image, const std:
   Disk partition;
   std::string partCut;
   bool partWhole = false;
-  if (IsSubdirectory(disk, entry)) {
+  if (IsSubdirectory(dir.disk, entry)) {
     try {
-      partWhole = ReadPartitionEntries(image, entry, partition, partCut);
+      partWhole = ReadEntries(image, &entry, partition, partCut);
     } catch (const EInOutError&) {
     }
   }
@@ -342,7 +277,7 @@ int View(const ListerOptions& options, Output& out, ImageFile& image, const std:
 int ViewMember(const ListerOptions& options, Output& out, const std::string& archivePath, const std::string* name) {
   int status = kListed;
   const auto fail = [&](const std::string& p, const std::string& m) {
-    out.Error(PathText(p) + ": " + m + "\n");
+    out.Failure(p, m);
     status = kSomethingFailed;
   };
   std::unique_ptr<archive::Archive> a = OpenArchiveOf(archivePath, archivePath, ListedType::Unknown, fail);

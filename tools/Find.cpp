@@ -190,10 +190,7 @@ class Finder : public FolderVisitor {
 
   void Fail(const std::string& path, const std::string& message) {
     failed_ = true;
-    std::string line;
-    AppendPathText(line, path);
-    line += ": " + message + "\n";
-    out_.Error(line);
+    out_.Failure(path, message);
   }
 
   const ListerOptions& options_;

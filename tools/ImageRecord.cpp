@@ -14,10 +14,7 @@
 void ClearImageRecord(ImageRecord& record, const std::string& name) {
   record.failed = false;
   record.error.clear();
-  record.disk.chain.clear();  // nothing read yet, should the open fail
-  record.disk.entries.clear();
-  record.disk.headerRead = false;
-  record.disk.format = FormatOfName(name).value_or(ImageFormat::D64);
+  record.disk.Clear(FormatOfName(name).value_or(ImageFormat::D64));
 }
 
 void FailImageRecord(ImageRecord& record, const std::string& error) {
@@ -26,18 +23,12 @@ void FailImageRecord(ImageRecord& record, const std::string& error) {
 }
 
 void ReadImageRecord(const std::string& openPath, ListedType kind, ImageRecord& record) {
-  record.failed = false;
-  record.error.clear();
-  record.disk.chain.clear();  // nothing read yet, should the open fail
-  record.disk.entries.clear();
-  record.disk.headerRead = false;
-  record.disk.format = FormatOfName(openPath).value_or(ImageFormat::D64);
+  ClearImageRecord(record, openPath);
   try {
     ImageFile image(openPath, kind);
     image.ReadDisk(record.disk);
   } catch (const std::exception& e) {
-    record.failed = true;
-    record.error = ErrorBoxText(e.what());
+    FailImageRecord(record, e.what());
   }
 }
 
@@ -89,7 +80,7 @@ void Keep(Frame& frame, std::string_view text, const Utf8Table* table, bool newl
 
 struct ImageLines::Frames {
   Frame sizes[kFrameSizes]{};  // by size: the line up to the name
-  Frame types[256]{};          // by type byte: the line after the name, and the newline
+  Frame types[DirEntry::TypeKeys]{};  // by TypeKey: the line after the name, and the newline
   std::unique_ptr<C64ListingText> c64;
 };
 
@@ -116,7 +107,7 @@ char* ImageLines::WriteEntry(char* out, const DirEntry& entry, const Utf8Table* 
   const std::string_view before(line, nameAt), after(line + nameAt + kNameSize, n - nameAt - kNameSize);
   const unsigned blocks = entry.Blocks();
   if (blocks < kFrameSizes && frames_->sizes[blocks].size == 0) Keep(frames_->sizes[blocks], before, frame, false);
-  Frame& type = frames_->types[entry.Type()];
+  Frame& type = frames_->types[entry.TypeKey()];
   if (type.size == 0) Keep(type, after, frame, true);
   out = WriteText(out, before, frame);
   out = WriteText(out, {line + nameAt, kNameSize}, name);
@@ -138,7 +129,7 @@ char* ImageLines::WriteEntries(char* out, const std::vector<DiskEntry>& entries)
     const DirEntry& entry = diskEntry;
     const unsigned blocks = entry.Blocks();
     const Frame& size = frames.sizes[blocks < kFrameSizes ? blocks : 0];
-    const Frame& type = frames.types[entry.Type()];
+    const Frame& type = frames.types[entry.TypeKey()];
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(entry.Name().data());
     // Most lines: frames of one byte a character (the size padded to three
     // digits, then the name's quote; the name's closing quote, the type and

@@ -114,7 +114,7 @@ class Writer {
   void Number(unsigned value) {
     if (value < kSmallNumbers) {
       std::memcpy(p_, kDigits.of[value], 4);
-      p_ += kDigits.of[value][3];
+      p_ += static_cast<unsigned char>(kDigits.of[value][3]);
     } else {
       p_ = std::to_chars(p_, p_ + 12, value).ptr;
     }
@@ -221,79 +221,91 @@ char* WriteJsonString(char* out, std::string_view text) {
 
 std::size_t JsonStringBound(std::string_view text) { return kMostPerTextByte * text.size() + 2; }
 
-// The part of an entry's object that follows from its type byte (the kind,
-// locked and closed are bits of it), in two
-// pieces around "track" and "sector": from the name's closing quote to
-// "track", and from "type_byte" to the opening quote of "name_hex".
+// An entry's object is written from pieces made once for every process:
+//   "},{"blocks":  N  ,"name":"  NAME  <type>  T ,"sector":  S ,"type_byte":  <byte>  HEX
+// (each starting with the end of the one before it),
+// the literals as blocks of 16 bytes of which the first few count, the
+// numbers' digits from tables, and the two pieces that follow from the
+// entry's type (DirEntry::TypeKey: the kind, locked and closed are bits of
+// the type byte, the kind also the disk's) by that key: from the name's
+// closing quote to "track"'s colon, and the type byte's digits with
+// ,"name_hex":" after them. No piece is made as the entries are written.
 struct TypeFields {
   char first[64];
-  char second[32];
-  std::uint8_t firstSize = 0, secondSize = 0;  // 0: not made yet
+  char second[16];
+  std::uint8_t firstSize, secondSize;
 };
 
-void MakeTypeFields(TypeFields& f, const DirEntry& e) {
-  char text[64];
-  Writer w(text);
-  w.Literal("\",\"type\":\"");
-  const char* typeName = TypeName(e.Kind());
-  for (int k = 0; k < 3; ++k) w.Char(typeName[k]);  // every type name has three letters
-  if (e.Locked()) w.Literal("\",\"locked\":true"); else w.Literal("\",\"locked\":false");
-  if (e.Closed()) w.Literal(",\"closed\":true"); else w.Literal(",\"closed\":false");
-  w.Literal(",\"track\":");
-  f.firstSize = static_cast<std::uint8_t>(w.At() - text);
-  std::memcpy(f.first, text, f.firstSize);
-  Writer second(f.second);
-  second.Literal(",\"type_byte\":");
-  second.Number(e.Type());
-  second.Literal(",\"name_hex\":\"");
-  f.secondSize = static_cast<std::uint8_t>(second.At() - f.second);
-}
-
-// What an entry's object takes at most: the literals and numbers about
-// 140 bytes, the name 16 bytes in the form.
-constexpr std::size_t kMostPerEntry = 176 + 16 * kMostPerByte + kCellWrite;
-}  // namespace
-
-// The start of an entry's object up to its name, by size: from the comma
-// before it (the first entry's becomes the list's bracket) to the name's
-// opening quote.
-struct SizeFields {
-  char bytes[31];
-  std::uint8_t size = 0;  // 0: not made yet
+// A byte's digits followed by a field's name: a track's with ,"sector":,
+// a sector's with ,"type_byte": (16 bytes at most), and their lengths.
+struct ByteFields {
+  char of[256][16];
+  std::uint8_t size[256];
 };
 
-void MakeSizeFields(SizeFields& f, unsigned blocks) {
-  Writer w(f.bytes);
-  w.Literal(",{\"blocks\":");
-  w.Number(blocks);
-  w.Literal(",\"name\":\"");
-  f.size = static_cast<std::uint8_t>(w.At() - f.bytes);
-}
-
-// A track's number and the field after it, for every byte.
-struct TrackFields {
-  char of[256][16];  // the text, its length last
-};
-constexpr TrackFields MakeTrackFields() {
-  TrackFields t{};
-  constexpr char kSector[] = ",\"sector\":";
+template <std::size_t N>
+ByteFields MakeByteFields(const char (&after)[N]) {
+  static_assert(3 + N - 1 <= 16);
+  ByteFields f{};
   for (unsigned v = 0; v < 256; ++v) {
-    const unsigned count = kDigits.of[v][3];
-    for (unsigned i = 0; i < count; ++i) t.of[v][i] = kDigits.of[v][i];
-    for (unsigned i = 0; i + 1 < sizeof kSector; ++i) t.of[v][count + i] = kSector[i];
-    t.of[v][15] = static_cast<char>(count + sizeof kSector - 1);
+    const unsigned count = static_cast<unsigned char>(kDigits.of[v][3]);
+    std::memcpy(f.of[v], kDigits.of[v], count);
+    std::memcpy(f.of[v] + count, after, N - 1);
+    f.size[v] = static_cast<std::uint8_t>(count + N - 1);
   }
+  return f;
+}
+
+struct EntryTables {
+  TypeFields types[DirEntry::TypeKeys];
+  ByteFields tracks, sectors;
+};
+
+EntryTables MakeEntryTables() {
+  EntryTables t{};
+  for (unsigned key = 0; key < DirEntry::TypeKeys; ++key) {
+    DirEntry e;
+    e.Bytes[2] = static_cast<std::uint8_t>(key);
+    e.cbmPartitions = key >= 0x100;
+    TypeFields& f = t.types[key];
+    Writer w(f.first);
+    w.Literal("\",\"type\":\"");
+    const char* typeName = TypeName(e.Kind());
+    for (int k = 0; k < 3; ++k) w.Char(typeName[k]);  // every type name has three letters
+    if (e.Locked()) w.Literal("\",\"locked\":true"); else w.Literal("\",\"locked\":false");
+    if (e.Closed()) w.Literal(",\"closed\":true"); else w.Literal(",\"closed\":false");
+    w.Literal(",\"track\":");
+    f.firstSize = static_cast<std::uint8_t>(w.At() - f.first);
+    Writer second(f.second);
+    second.Number(e.Type());
+    second.Literal(",\"name_hex\":\"");
+    f.secondSize = static_cast<std::uint8_t>(second.At() - f.second);
+  }
+  t.tracks = MakeByteFields(",\"sector\":");
+  t.sectors = MakeByteFields(",\"type_byte\":");
   return t;
 }
-constexpr TrackFields kTracks = MakeTrackFields();
 
-struct ImageJson::Fields {
-  TypeFields types[256];
-  SizeFields sizes[kSmallNumbers];
-};
+const EntryTables& Entries() {
+  static const EntryTables tables = MakeEntryTables();
+  return tables;
+}
+
+// The literals before and after an entry's size, each in a block of 16.
+constexpr char kBlocksField[16] = "\"},{\"blocks\":";
+constexpr std::size_t kBlocksFieldSize = 13;
+constexpr char kNameField[16] = ",\"name\":\"";
+constexpr std::size_t kNameFieldSize = 9;
+
+// What an entry's object takes at most: the literals and numbers about
+// 140 bytes, the name 16 bytes in the form, and the blocks written whole
+// past the end.
+constexpr std::size_t kMostPerEntry = 176 + 16 * kMostPerByte + kCellWrite + 64;
+}  // namespace
 
 ImageJson::ImageJson(TextForm form, CharSet set)
-    : table_(&TableOf(form, set)), fields_(std::make_unique<Fields>()) {
+    : table_(&TableOf(form, set)) {
+  Entries();  // made before the first image
   plainEnd_ = PlainEnd(*table_);
 }
 
@@ -360,33 +372,34 @@ char* ImageJson::Write(char* out, std::string_view path, const ImageRecord& reco
   } else {
     w.Literal(",\"disk_name\":null,\"disk_id\":null,\"caption\":null,\"blocks_free\":null,\"entries\":");
   }
-  // Each entry's object after a comma; the first comma becomes the bracket
-  // that opens the list.
-  char* const list = w.At();
+  // Each entry's object starts with the end of the one before it and a
+  // comma; the first one's three bytes are written over the colon before
+  // the list and the quote before that, which are put back, and the comma
+  // becomes the bracket that opens the list.
   const std::vector<DiskEntry>& entries = record.disk.entries;
-  if (entries.empty()) w.Char('[');
-  for (const DiskEntry& e : entries) {
-    TypeFields& fields = fields_->types[e.Type()];
-    if (fields.firstSize == 0) MakeTypeFields(fields, e);
-    const unsigned blocks = e.Blocks();
-    if (blocks < kSmallNumbers) {
-      SizeFields& size = fields_->sizes[blocks];
-      if (size.size == 0) MakeSizeFields(size, blocks);
-      w.Block(size.bytes, size.size);
-    } else {
-      w.Literal(",{\"blocks\":");
-      w.Number(blocks);
-      w.Literal(",\"name\":\"");
+  char* const list = w.At();
+  if (entries.empty()) {
+    w.Char('[');
+  } else {
+    w = Writer(list - 2);
+    const EntryTables& tables = Entries();
+    for (const DiskEntry& e : entries) {
+      const TypeFields& type = tables.types[e.TypeKey()];
+      w.Block(kBlocksField, kBlocksFieldSize);
+      w.Number(e.Blocks());
+      w.Block(kNameField, kNameFieldSize);
+      w.Name(e.Name().data(), table, plain);
+      w.Block(type.first, type.firstSize);
+      w.Block(tables.tracks.of[e.FirstTrack()], tables.tracks.size[e.FirstTrack()]);
+      w.Block(tables.sectors.of[e.FirstSector()], tables.sectors.size[e.FirstSector()]);
+      w.Block(type.second, type.secondSize);
+      w.Hex16(e.Name().data());
     }
-    w.Name(e.Name().data(), table, plain);
-    w.Block(fields.first, fields.firstSize);
-    w.Block(kTracks.of[e.FirstTrack()], static_cast<std::uint8_t>(kTracks.of[e.FirstTrack()][15]));
-    w.Number(e.FirstSector());
-    w.Block(fields.second, fields.secondSize);
-    w.Hex16(e.Name().data());
     w.Literal("\"}");
+    list[-2] = '"';
+    list[-1] = ':';
+    list[0] = '[';
   }
-  if (!entries.empty()) *list = '[';
   w.Literal("],\"error\":");
   if (record.failed) w = Writer(WriteJsonString(w.At(), record.error)); else w.Literal("null");
   w.Literal("}\n");

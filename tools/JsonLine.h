@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -43,8 +42,8 @@ void AppendImageJson(std::string& out, std::string_view path, const ImageRecord&
 struct JsonTable;
 
 // The same objects written into room made beforehand, for one form and set:
-// the lister's work for every image. Keeps what it works out once for a run
-// (the fields that follow from each type byte).
+// the lister's work for every image. The pieces of an entry's object that
+// follow from its size, type and first sector are made once a process.
 class ImageJson {
  public:
   ImageJson(TextForm form, CharSet set = CharSet::UpperGraphics);
@@ -64,8 +63,6 @@ class ImageJson {
               const std::string* archive = nullptr, const std::string* member = nullptr);
 
  private:
-  struct Fields;
   const JsonTable* table_;
   std::uint8_t plainEnd_;
-  std::unique_ptr<Fields> fields_;
 };

@@ -135,10 +135,7 @@ class Lister : public FolderVisitor {
 
   void Fail(const std::string& path, const std::string& message) {
     status_ = kSomethingFailed;
-    std::string line;
-    AppendPathText(line, path);
-    line += ": " + message + "\n";
-    out_.Error(line);
+    out_.Failure(path, message);
   }
 
   TextForm form_;

@@ -16,6 +16,7 @@
 #include "tools/JsonLine.h"
 #include "tools/OutFolder.h"
 #include "tools/Output.h"
+#include "tools/ViewEntry.h"
 
 namespace {
 
@@ -317,86 +318,32 @@ int RunMap(const ListerOptions& options) {
 
 namespace {
 
-// Reads a directory (the image's, or a partition's with `entry`); false,
-// with the error's text in `cut`, when the image ends inside it: the
-// entries that arrived whole are there. Other failures raise EInOutError.
-bool ReadEntries(ImageFile& image, const DirEntry* entry, Disk& disk, std::string& cut) {
-  try {
-    if (entry)
-      image.ReadPartition(*entry, disk);
-    else
-      image.ReadDisk(disk);
-  } catch (const EInOutError& e) {
-    if (disk.end != DirectoryEnd::Cut) throw;
-    cut = ErrorBoxText(e.what());
-    return false;
-  }
-  return true;
-}
-
-// An entry's name as --utf8 writes it, without its fill: the name a
-// partition is gone into by, as --view takes it.
-std::string PlainName(const DirEntry& entry) {
-  std::string_view raw = entry.Name();
-  while (!raw.empty() && static_cast<unsigned char>(raw.back()) == 0xA0) raw.remove_suffix(1);
-  return Cp1250ToUtf8(raw);
-}
-
 // The file of the entry --view names ([PARTITION/...]N, each partition by
 // its number or name, as --view goes into them), read into `file`; false,
 // with the failure told, when there is no such entry.
 bool ReadViewFile(const ListerOptions& options, FileBytes& file, Failures& fail) {
   ImageFile image(options.paths.front());
-  Disk disk;
-  std::string cut, where;
-  bool whole = ReadEntries(image, nullptr, disk, cut);
-  const auto find = [&](const std::string& step) -> const DiskEntry* {
-    if (step.find_first_not_of("0123456789") == std::string::npos) {
-      const std::size_t n = step.size() <= 6 ? std::stoul("0" + step) : 0;
-      return n >= 1 && n <= disk.entries.size() ? &disk.entries[n - 1] : nullptr;
-    }
-    for (const DiskEntry& entry : disk.entries)
-      if (PlainName(entry) == step) return &entry;
-    return nullptr;
-  };
-  for (const std::string& step : options.viewIn) {
-    const DiskEntry* found = find(step);
-    if (!found) {
-      fail(whole ? "there is no entry " + where + step : cut);
-      return false;
-    }
-    if (!IsSubdirectory(disk, *found)) {
-      fail("entry " + where + step + " is no sub-directory");
-      return false;
-    }
-    const DiskEntry entry = *found;
-    Disk partition;
-    whole = ReadEntries(image, &entry, partition, cut);
-    disk = std::move(partition);
-    where += step + "/";
+  ViewedDirectory dir;
+  std::string error;
+  if (!ReadViewedDirectory(image, options.viewIn, dir, error)) {
+    fail(error);
+    return false;
   }
-  const DiskEntry* entry = find(std::to_string(options.view));
+  const DiskEntry* entry = FindEntry(dir.disk, std::to_string(options.view));
   if (!entry) {
-    fail(whole ? "there is no entry " + where + std::to_string(options.view) : cut);
+    fail(dir.whole ? "there is no entry " + dir.where + std::to_string(options.view) : dir.cut);
     return false;
   }
   image.ReadFile(*entry, file);
-  if (!file.Whole()) fail("entry " + where + std::to_string(options.view) + ": " + file.Reason());
+  if (!file.Whole()) fail("entry " + dir.where + std::to_string(options.view) + ": " + file.Reason());
   return true;
 }
 
 // Writes the bytes to a new file at `path` (made in its folder, which is
 // made if missing); never over an existing file.
 void WriteNewFile(const std::string& path, const std::vector<std::uint8_t>& bytes, Failures& fail) {
-  const std::size_t slash = path.find_last_of(
-#ifdef _WIN32
-      "\\/:"
-#else
-      "/"
-#endif
-  );
-  const std::string folderPath = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t nameAt = OutNameAt(path);
+  const std::string folderPath = path.substr(0, nameAt), name = path.substr(nameAt);
   OutFolder folder;
   std::string error;
   if (name.empty()) {

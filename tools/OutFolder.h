@@ -42,6 +42,9 @@ class OutFolder {
 
 // The path of a name inside a folder, for messages.
 std::string JoinOutPath(const std::string& folder, const std::string& name);
+// Where the last name of a path starts: after its last separator (on
+// Windows a slash, a backslash or a drive's colon), 0 where it has none.
+std::size_t OutNameAt(const std::string& path);
 
 // The form in which Windows compares the names of a folder: each 16-bit
 // unit upper-cased by the system's invariant upper case (LCMapString), the

@@ -24,6 +24,11 @@ std::string JoinOutPath(const std::string& folder, const std::string& name) {
   return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+std::size_t OutNameAt(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
 std::string NameKey(const std::string& name) {
   // The C library's UTF-8 locale has the Unicode case table whatever the
   // user's locale is; without it, ASCII's.

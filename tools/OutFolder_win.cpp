@@ -121,6 +121,11 @@ std::string JoinOutPath(const std::string& folder, const std::string& name) {
   return folder.empty() || folder.back() == '\\' || folder.back() == '/' ? folder + name : folder + "\\" + name;
 }
 
+std::size_t OutNameAt(const std::string& path) {
+  const std::size_t separator = path.find_last_of("\\/:");
+  return separator == std::string::npos ? 0 : separator + 1;
+}
+
 std::string NameKey(const std::string& name) {
   std::wstring wide = WidePath(name);
   bool ascii = true;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "image/DisplayText.h"
+
 Output::Output() {
   outConsole_ = IsConsole(stdout);
   errConsole_ = IsConsole(stderr);
@@ -46,6 +48,15 @@ void Output::Error(std::string_view utf8) {
     std::fwrite(utf8.data(), 1, utf8.size(), stderr);
     std::fflush(stderr);  // Windows' C runtime buffers stderr when it is a file
   }
+}
+
+void Output::Failure(std::string_view path, std::string_view message) {
+  std::string line;
+  AppendPathText(line, path);
+  line += ": ";
+  line += message;
+  line += '\n';
+  Error(line);
 }
 
 bool Output::Finish() {

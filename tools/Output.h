@@ -42,6 +42,9 @@ class Output {
   // UTF-8 text for stderr. What was listed before it is written first, so
   // that with both streams in one file the error stands where it happened.
   void Error(std::string_view utf8);
+  // A failure's line for stderr: "PATH: MESSAGE", the path as
+  // AppendPathText writes it.
+  void Failure(std::string_view path, std::string_view message);
   // Whether a write to stdout failed (a full disk, a pipe whose reader has
   // gone): nothing more is written there then.
   bool Failed() const { return failed_; }

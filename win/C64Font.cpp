@@ -24,19 +24,16 @@ constexpr std::uint8_t kLowerOwn[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 
                                       0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x14,
                                       0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x5E, 0x5F, 0x69, 0x7A};
 
-// The glyph rows of a sheet of `glyphs` cells, read from its packed DIB (a
-// bitmap resource is a .bmp without its file header): cell is set from the
-// first sheet and must match for the second.
+// The glyph rows of a sheet of `glyphs` cells, read from its packed DIB (the
+// .bmp without its file header): cell is set from the first sheet and must
+// match for the second.
 std::vector<std::uint32_t> ReadSheet(int resourceId, int glyphs, int& cell) {
   const auto fail = [resourceId](const char* what) {
     return std::runtime_error("Bitmap resource " + std::to_string(resourceId) + " " + what);
   };
-  HMODULE module = GetModuleHandleA(nullptr);
-  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(resourceId), MAKEINTRESOURCEA(2));  // RT_BITMAP
-  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-  const auto* data = static_cast<const std::uint8_t*>(loaded ? LockResource(loaded) : nullptr);
-  if (!data) throw fail("not found");
-  const DWORD size = SizeofResource(module, found);
+  const std::vector<std::uint8_t> picture = PictureResource(resourceId);
+  const std::uint8_t* data = picture.data();
+  const std::size_t size = picture.size();
 
   BITMAPINFOHEADER header;
   if (size < sizeof header) throw fail("is not a glyph sheet");

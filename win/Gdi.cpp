@@ -1,7 +1,12 @@
 #include "win/Gdi.h"
 
+#include <cstring>
+#include <span>
 #include <stdexcept>
 #include <string>
+
+#include "archive/Inflate.h"
+#include "image/ImageSource.h"
 
 namespace win {
 
@@ -21,10 +26,78 @@ Font::Font(const char* face, int designHeight, int weight, BYTE charset, BYTE pi
   if (!handle_) throw std::runtime_error(std::string("Cannot create font ") + face);
 }
 
-Bitmap::Bitmap(int resourceId)
-    : handle_(static_cast<HBITMAP>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resourceId), IMAGE_BITMAP,
-                                              0, 0, LR_CREATEDIBSECTION))) {
-  if (!handle_) throw std::runtime_error("Bitmap resource " + std::to_string(resourceId) + " not found");
+namespace {
+
+// No picture of ours comes near this: a larger length is a damaged resource.
+constexpr std::uint32_t kLargestPicture = 4u << 20;
+constexpr std::size_t kFileHeader = 14;  // "BM", the file's length, two reserved words, the rows' offset
+
+std::uint32_t Le32(const std::uint8_t* p) {
+  return p[0] | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[2]) << 16 |
+         static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> PictureResource(int resourceId) {
+  const auto fail = [resourceId](const char* what) {
+    return std::runtime_error("Bitmap resource " + std::to_string(resourceId) + " " + what);
+  };
+  HMODULE module = GetModuleHandleA(nullptr);
+  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(resourceId), MAKEINTRESOURCEA(10));  // RT_RCDATA
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  const auto* data = static_cast<const std::uint8_t*>(loaded ? LockResource(loaded) : nullptr);
+  if (!data) throw fail("not found");
+  const DWORD size = SizeofResource(module, found);
+
+  // A gzip member's last four bytes are the length of what it holds (RFC
+  // 1952); the inflater checks it and the CRC-32 at the end.
+  if (size < 18) throw fail("is damaged");
+  const std::uint32_t length = Le32(data + size - 4);
+  if (length < kFileHeader + sizeof(BITMAPINFOHEADER) || length > kLargestPicture) throw fail("is damaged");
+  std::vector<std::uint8_t> file(length);
+  MemorySource source(std::span<const std::uint8_t>(data, size));
+  archive::Inflater inflater(source, 0, size, archive::Inflater::Format::Gzip);
+  using Result = archive::Inflater::Result;
+  std::size_t got = 0;
+  Result result = inflater.Inflate(file.data(), file.size(), got);
+  if (result == Result::Full) {  // then the stream must end here
+    std::uint8_t beyond;
+    std::size_t more = 0;
+    result = inflater.Inflate(&beyond, 1, more);
+    got += more;
+  }
+  if (result != Result::Ended || got != length) throw fail("is damaged");
+  if (file[0] != 'B' || file[1] != 'M') throw fail("is not a .bmp file");
+  file.erase(file.begin(), file.begin() + kFileHeader);
+  return file;
+}
+
+Bitmap::Bitmap(int resourceId) : handle_(nullptr) {
+  const std::vector<std::uint8_t> dib = PictureResource(resourceId);
+  BITMAPINFOHEADER header;
+  std::memcpy(&header, dib.data(), sizeof header);
+  const std::int64_t height = header.biHeight < 0 ? -std::int64_t{header.biHeight} : header.biHeight;
+  const WORD bits = header.biBitCount;
+  const std::uint64_t colours = header.biClrUsed ? header.biClrUsed : bits <= 8 ? 1u << bits : 0;
+  if (header.biSize < sizeof header || header.biPlanes != 1 || header.biCompression != BI_RGB ||
+      header.biWidth <= 0 || height <= 0 || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) ||
+      colours > 256)
+    throw std::runtime_error("Bitmap resource " + std::to_string(resourceId) + " is not a picture");
+  // Rows of whole 32-bit words.
+  const std::uint64_t stride = (static_cast<std::uint64_t>(header.biWidth) * bits + 31) / 32 * 4;
+  const std::uint64_t rowsAt = header.biSize + colours * sizeof(RGBQUAD);
+  if (rowsAt + stride * static_cast<std::uint64_t>(height) > dib.size())
+    throw std::runtime_error("Bitmap resource " + std::to_string(resourceId) + " is cut short");
+  void* rows = nullptr;
+  handle_ = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(dib.data()), DIB_RGB_COLORS, &rows,
+                             nullptr, 0);
+  if (!rows) {
+    if (handle_) DeleteObject(handle_);
+    throw std::runtime_error("Cannot create bitmap " + std::to_string(resourceId));
+  }
+  std::memcpy(rows, dib.data() + rowsAt, static_cast<std::size_t>(stride * height));
+  GdiFlush();
 }
 
 SIZE Bitmap::Size() const {

@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace win {
 
 // The header of a device-independent bitmap stored top row first, with
@@ -45,7 +48,15 @@ class Font {
   HFONT handle_;
 };
 
-// A bitmap resource of the program, loaded as a device-independent bitmap.
+// The program's pictures are held gzipped, each a .bmp file as the art
+// script writes it (ui/res/*.bmp.gz, RCDATA resources): a fifth of the room
+// on disk. The picture of a resource, unpacked: its BITMAPINFOHEADER, its
+// colour table and its rows (a packed DIB, as a bitmap resource holds it).
+// Throws std::runtime_error where the resource is missing or no such picture.
+std::vector<std::uint8_t> PictureResource(int resourceId);
+
+// A picture of the program's resources, as a device-independent bitmap of
+// its own format.
 class Bitmap {
  public:
   explicit Bitmap(int resourceId);

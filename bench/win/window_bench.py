@@ -756,6 +756,20 @@ def measure_hold(bench, steps, count, usual_s):
             "notice_ms": notice_ms}, before, after
 
 
+def watch_steps(bench, p, name, area, done, size):
+    """Presses Next `size` times in the started program `p`, whose window
+    shows image done + 1 (its caption "STEP nnnnn"), and closes it: the
+    times from each key press to the last drawing in the list `area`."""
+    p.focus()
+    res = bench.run([bench.a.xwatch, "steps", p.xid, "--count", size, "--area", *area], timeout=3600)
+    times = [float(line.split()[3]) for line in res.splitlines() if line.startswith("step ")]
+    last = res.splitlines()[-1] if res else ""
+    if len(times) != size or "STEP %05d" % (done + size + 1) not in last:
+        raise RuntimeError("%s: %d of %d steps, the last %r" % (name, len(times), size, last))
+    p.close()
+    return times
+
+
 def measure_steps(bench, steps, count):
     """Next, one press at a time: from the key press (XTEST) to the last
     drawing in the list, for the viewer and for the yardstick (ShowImage and
@@ -778,14 +792,7 @@ def measure_steps(bench, steps, count):
             if area is None:
                 # The yardstick's window is laid out as the viewer's.
                 area = list_area(bench)
-            p.focus()
-            res = bench.run([bench.a.xwatch, "steps", p.xid, "--count", size, "--area", *area], timeout=3600)
-            times = [float(line.split()[3]) for line in res.splitlines() if line.startswith("step ")]
-            last = res.splitlines()[-1] if res else ""
-            if len(times) != size or "STEP %05d" % (done + size + 1) not in last:
-                raise RuntimeError("%s: %d of %d steps, the last %r" % (name, len(times), size, last))
-            out[name] += times
-            p.close()
+            out[name] += watch_steps(bench, p, name, area, done, size)
         done += size
         log("  block %d: viewer %s ms; yardstick %s ms" %
             (b + 1, spread(out["viewer"][-size:]), spread(out["yardstick"][-size:])))
@@ -1007,14 +1014,7 @@ def measure_formats(bench, work, count):
             time.sleep(0.5)
             if area is None:
                 area = list_area(bench)
-            p.focus()
-            res = bench.run([bench.a.xwatch, "steps", p.xid, "--count", size, "--area", *area], timeout=3600)
-            times = [float(line.split()[3]) for line in res.splitlines() if line.startswith("step ")]
-            last = res.splitlines()[-1] if res else ""
-            if len(times) != size or "STEP %05d" % (done + size + 1) not in last:
-                raise RuntimeError("%s: %d of %d steps, the last %r" % (kind, len(times), size, last))
-            out[kind] += times
-            p.close()
+            out[kind] += watch_steps(bench, p, kind, area, done, size)
         done += size
         log("  block %d: %s" % (b + 1, "; ".join("%s %s ms" % (k, spread(out[k][-size:])) for k in folders)))
     return out

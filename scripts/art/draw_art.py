@@ -7,7 +7,8 @@ Run from anywhere:  python3 scripts/art/draw_art.py [--out DIR]
 
 Standard library only. Every picture is built from the small drawing kit
 below (pixels, lines, rectangles, polygons, circles) so it can be edited and
-re-run; the BMP and ICO files are written byte by byte with struct. The test
+re-run; the BMP and ICO files are written byte by byte with struct, and each BMP
+gzipped beside it (the form the program holds it in). The test
 "artwork" draws into a folder of its own and compares with ui/res.
 
 Coordinates: an integer (x, y) is the centre of that pixel, (0, 0) top left,
@@ -24,6 +25,7 @@ transparent colour: the button takes the colour of the bottom-left pixel as
 transparent, and fuchsia is used nowhere else in the artwork.
 """
 
+import gzip
 import itertools
 import math
 import os
@@ -475,9 +477,13 @@ def write_bmp(path, canvas, bpp, dithered=False):
     pal = _palette_bytes(palette, colour_count) if colour_count else b''
     offset = 14 + 40 + len(pal)
     header = struct.pack('<2sIHHI', b'BM', offset + len(bits), 0, 0, offset)
+    data = header + _bitmap_info(canvas.w, canvas.h, bpp, len(bits), colour_count if bpp == 8 else 0) + pal + bits
     with open(path, 'wb') as f:
-        f.write(header + _bitmap_info(canvas.w, canvas.h, bpp, len(bits), colour_count if bpp == 8 else 0)
-                + pal + bits)
+        f.write(data)
+    # The program holds the picture gzipped (win::PictureResource), with no
+    # time in the header so that the same picture gives the same bytes.
+    with open(path + '.gz', 'wb') as f:
+        f.write(gzip.compress(data, compresslevel=9, mtime=0))
 
 
 def write_ico(path, canvases):
