@@ -72,6 +72,15 @@ std::vector<FoundImage> FolderSearch::Take() {
   return std::move(found_);
 }
 
+FolderSearch::Word FolderSearch::Told() {
+  Word word;
+  // Asked before the take: a search seen ended has found all it finds.
+  const bool ended = Ended();
+  word.found = Take();
+  word.over = ended || (!request_.all && !word.found.empty());
+  return word;
+}
+
 // The thread's work: all it writes is this job's own. Nothing it meets
 // ends it but the stop: an image that cannot be read is searched as far as
 // it was read, and an archive that cannot be opened is passed by.

@@ -81,6 +81,14 @@ class FolderSearch {
 
   // The images found since the last take, in the order found.
   std::vector<FoundImage> Take();
+  // What the search has told since the last word: the images found, and
+  // whether it is over: ended, or, where only the first image is wanted,
+  // with its find, which may come before the word of its end.
+  struct Word {
+    std::vector<FoundImage> found;
+    bool over = false;
+  };
+  Word Told();
   // Whether the search has ended, and how (valid once it has). Once it
   // has, a take gets all that is left: ask before taking.
   bool Ended() const { return ended_.load(std::memory_order_acquire); }

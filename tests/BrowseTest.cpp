@@ -1592,6 +1592,26 @@ TEST_F(BrowseTest, FindAllRunsBesideAndStops) {
   // The line as the list shows the entry.
   EXPECT_EQ(found[1].lines.at(1), "  2  \"TOOLS DOC\xA0\xA0\xA0\xA0\xA0\xA0\xA0\"  seq ");
 
+  // A search for the first image only: its find is the word that it is
+  // over, before the word of its end (asked here on its thread, as the
+  // find is told, before the search has ended).
+  FolderSearch::Request first = all;
+  first.all = false;
+  first.index = 5;
+  std::unique_ptr<FolderSearch> next;
+  std::vector<FolderSearch::Word> words;
+  next = std::make_unique<FolderSearch>(threaded, first, [&] {
+    if (words.empty()) words.push_back(next->Told());
+  });
+  EXPECT_TRUE(next->Start());
+  next->Wait();
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_TRUE(words[0].over);
+  ASSERT_EQ(words[0].found.size(), 1u);
+  EXPECT_EQ(words[0].found[0].name, "13.d64");
+  EXPECT_EQ(next->End(), SearchEnd::Taken);
+  EXPECT_EQ(next->Told().found.size(), 0u);
+
   // Backward from the end, stopped at its first find: nothing after it is searched.
   all.direction = SearchDirection::Backward;
   all.index = names.size();

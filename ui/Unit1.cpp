@@ -672,13 +672,10 @@ void TForm1::ShowSearchProgress() {
 // or Shift+Enter is shown at once (the search has ended with it); Find all
 // adds its rows as they come.
 void TForm1::SearchTold() {
-  // Asked before the take: a search seen ended has found all it finds.
-  const bool ended = search_->Ended();
-  std::vector<FoundImage> found = search_->Take();
+  FolderSearch::Word word = search_->Told();
+  const std::vector<FoundImage>& found = word.found;
   if (searchAll_ && findAll_) findAll_->Add(found);
-  // A search for the next image ends with its find, which may come before
-  // the word of its end.
-  if (!ended && (searchAll_ || found.empty())) {
+  if (!word.over) {
     ShowSearchProgress();
     return;
   }
