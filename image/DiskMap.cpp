@@ -14,6 +14,16 @@ const char* SectorUseName(SectorUse use) {
   return names[static_cast<unsigned>(use)];
 }
 
+std::string ChainBreakText(const MapFile& file) {
+  FileBytes bytes;
+  bytes.unreadable = file.unreadable;
+  bytes.broke = file.broke;
+  bytes.track = file.brokeAt.track;
+  bytes.sector = file.brokeAt.sector;
+  bytes.sectors = static_cast<std::uint16_t>(file.chain.size());
+  return bytes.Reason();
+}
+
 namespace {
 
 // Where the bits of tracks firstTrack-lastTrack lie: in sector `at`, the

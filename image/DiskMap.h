@@ -79,6 +79,10 @@ struct MapFile {
   std::array<unsigned, kSectorUses> counts{};  // of its own cells (data and side sectors) by use
 };
 
+// Why a file's chain broke, in the file reader's words ("the chain breaks
+// at track 17 sector 3: ..."); empty when it did not.
+std::string ChainBreakText(const MapFile& file);
+
 struct DiskMap {
   const DiskGeometry* geometry = &D64Geometry;
   unsigned tracks = 0;               // the rows: the image's tracks

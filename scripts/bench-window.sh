@@ -2,8 +2,8 @@
 # Measures the real Windows program under Wine, on a private Xvfb display:
 #   scripts/bench-window.sh [--rounds N] [--images N] [--names N] [--steps N] [--hold S] [--formats N]
 #                           [--viewer EXE] [--compare EXE]
-#                           [--parts startup,folder,memory,hold,steps,views,fileview,formats,find] [--fileview N]
-#                           [--find-images N] [--find-rounds N] [--find-keys N] [--smoke]
+#                           [--parts startup,folder,memory,hold,steps,views,fileview,formats,map,find] [--fileview N]
+#                           [--map N] [--find-images N] [--find-rounds N] [--find-keys N] [--smoke]
 # 1. start-up until the window is painted (the last X DAMAGE inside it before
 #    300 ms of quiet, from just before the process starts), showing a
 #    144-entry image, against a minimal Win32 window program started the same
@@ -33,7 +33,10 @@
 # 7. the formats: --formats Next presses (default 1 500) onto D81 images and
 #    onto zips of D64 images, against the same presses onto the same D64
 #    images unzipped, in blocks that take turns.
-# 8. the find line over a folder of --find-images images (default 100 000,
+# 8. the disk's map: --map presses of Ctrl+M (default 20) on an image and of
+#    F3 on its first entry, a 200-block PRG, in the same viewer in turn, each
+#    from the key press to the last drawing on the screen.
+# 9. the find line over a folder of --find-images images (default 100 000,
 #    hard links of one image, the one match last): from Return to the hit's
 #    caption, in turns with the lister's --find over the same folder to its
 #    first line; and keys typed into the find box while a search runs,

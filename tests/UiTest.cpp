@@ -1322,7 +1322,7 @@ TEST_F(Forms, TheWindowMenuHoldsTheCommandsAndEachDoesWhatItsKeyDoes) {
     GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
     if (id != 0 && id != static_cast<UINT>(-1) && id < 0xF000) items.push_back(text);
   }
-  EXPECT_EQ(items, (std::vector<std::string>{"&View file\tF3", "Co&py listing as text\tCtrl+C",
+  EXPECT_EQ(items, (std::vector<std::string>{"&View file\tF3", "Disk &map\tCtrl+M", "Co&py listing as text\tCtrl+C",
                                              "Re&ad folder again\tF5", "Open another &image...\tAlt+O",
                                              "&Find files...\tCtrl+F", "&Own lines\tCtrl+1", "C64 &upper case/graphics\tCtrl+2",
                                              "C64 &lower/upper case\tCtrl+3", "&Keys...\tF1"}));
@@ -1339,6 +1339,7 @@ TEST_F(Forms, TheWindowMenuHoldsTheCommandsAndEachDoesWhatItsKeyDoes) {
       {"read the folder again", IDM_REFRESH, VK_F5, false, false}, {"open", IDM_OPEN, 'o', false, true},
       {"upper case/graphics", IDM_VIEW_UPPER, '2', true, false}, {"lower/upper case", IDM_VIEW_LOWER, '3', true, false},
       {"keys", IDM_KEYS, VK_F1, false, false},            {"find", IDM_FIND, 'F', true, false},
+      {"map", IDM_MAP, 'M', true, false},
   };
   HHOOK hook = SetWindowsHookExA(WH_CBT, WatchActivation, nullptr, GetCurrentThreadId());
   ASSERT_NE(hook, nullptr);

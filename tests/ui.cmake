@@ -8,6 +8,7 @@ if(WIN32 AND TARGET sk_ui)
                  ${CMAKE_CURRENT_LIST_DIR}/FormatsUiTest.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/ArchiveUiTest.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/FindUiTest.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/MapViewUiTest.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/C64FontTest.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/Process_common.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/Process_win.cpp ${SK_UI_RESOURCES} ${SK_RUNTIME_STRINGS})
@@ -32,12 +33,12 @@ if(WIN32 AND TARGET sk_ui)
     TIMEOUT 300)
   # The tests that hold at any resolution, on a screen of 144 dpi (150 %):
   # the artwork drawn for it; the Keys box on the screen; the file view's
-  # size, place and rows; and, with no stand-in for Comic Sans MS, the About
+  # size, place and rows; the map's cells; and, with no stand-in for Comic Sans MS, the About
   # box's title in the face the system puts in its place. The first one
   # asserts that the screen is at 144 dpi.
   add_test(NAME ui_tests_144dpi COMMAND ui_tests)
   set_tests_properties(ui_tests_144dpi PROPERTIES
-    ENVIRONMENT "SK_UI_PREFIX=${CMAKE_BINARY_DIR}/ui-wine-144dpi;SK_WINE_DPI=144;SK_UI_EXPECT_DPI=144;SK_WINE_NO_STAND_IN=1;GTEST_FILTER=Screen.*:Forms.PicturesAreNeitherStretchedNorCentred:Forms.ButtonsDrawTheirGlyphOnTheirSide:Forms.TheViewsShowTheC64ListingInEitherSetAndTheOwnLines:Forms.AboutTitleFitsItsLabel:Forms.TheKeysBoxShowsTheReadmesTableOfKeys:Forms.TheViewStandsBesideTheMainWindowOrCascadedAndOnTheScreen:Forms.TheSelectedRowIsDrawnInReverseAndNoRowUnderAFocusFrame:C64FontTest.*"
+    ENVIRONMENT "SK_UI_PREFIX=${CMAKE_BINARY_DIR}/ui-wine-144dpi;SK_WINE_DPI=144;SK_UI_EXPECT_DPI=144;SK_WINE_NO_STAND_IN=1;GTEST_FILTER=Screen.*:Forms.PicturesAreNeitherStretchedNorCentred:Forms.ButtonsDrawTheirGlyphOnTheirSide:Forms.TheViewsShowTheC64ListingInEitherSetAndTheOwnLines:Forms.AboutTitleFitsItsLabel:Forms.TheKeysBoxShowsTheReadmesTableOfKeys:Forms.TheViewStandsBesideTheMainWindowOrCascadedAndOnTheScreen:Forms.TheSelectedRowIsDrawnInReverseAndNoRowUnderAFocusFrame:Forms.TheMapsCellsScaleWithTheScreen:C64FontTest.*"
     TIMEOUT 300)
   # Image bytes on a code page of double-byte characters: Wine takes its ANSI
   # code page from the Unix locale, here Japanese (932), made in the build

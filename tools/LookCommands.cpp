@@ -53,17 +53,6 @@ std::vector<std::string> ViewPlaces(const DiskMap& map) {
   return places;
 }
 
-// Why a file's chain broke, in the file reader's words; empty if it did not.
-std::string BreakText(const MapFile& file) {
-  FileBytes bytes;
-  bytes.unreadable = file.unreadable;
-  bytes.broke = file.broke;
-  bytes.track = file.brokeAt.track;
-  bytes.sector = file.brokeAt.sector;
-  bytes.sectors = static_cast<std::uint16_t>(file.chain.size());
-  return bytes.Reason();
-}
-
 // Who claims a cross-linked cell, in words: "A B", "directory and BAM, H".
 std::string OwnerText(std::int16_t owner) {
   return owner == kDirectoryOwner ? std::string("directory and BAM") : std::string(1, MapMark(static_cast<std::size_t>(owner)));
@@ -154,7 +143,7 @@ void AppendMapText(std::string& out, const DiskMap& map, CharSet set) {
     if (count(SectorUse::CrossLinked)) out += ", " + std::to_string(count(SectorUse::CrossLinked)) + " cross-linked";
     if (count(SectorUse::MarkedFree)) out += ", " + std::to_string(count(SectorUse::MarkedFree)) + " free in the BAM";
     if (count(SectorUse::Unreadable)) out += ", " + std::to_string(count(SectorUse::Unreadable)) + " unreadable";
-    const std::string broke = BreakText(file);
+    const std::string broke = ChainBreakText(file);
     if (!broke.empty()) out += "; " + broke;
     out += '\n';
   }
@@ -232,7 +221,7 @@ void AppendMapJson(std::string& out, std::string_view path, const DiskMap& map, 
     out += ",\"counts\":";
     counts(file.counts);
     out += ",\"broke\":";
-    const std::string broke = BreakText(file);
+    const std::string broke = ChainBreakText(file);
     if (broke.empty())
       out += "null";
     else

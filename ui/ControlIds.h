@@ -17,6 +17,7 @@
 #define IDM_REFRESH 0x170   // F5
 #define IDM_OPEN 0x190      // Open, the button's command (Alt+O)
 #define IDM_KEYS 0x1A0      // F1: the keys and what they do
+#define IDM_MAP 0x1D0       // Ctrl+M: the disk's map
 // The list's views, radio items of the menu: the window's own lines, the
 // C64 listing in the upper-case/graphics set, in the lower/upper-case set.
 #define IDM_VIEW_OWN 0x130    // Ctrl+1
@@ -57,3 +58,9 @@
 
 // The Keys box (TKeysBox); its OK button is IDOK (1).
 #define IDC_KEYS_LIST 401
+
+// The disk's map (TMapView)
+#define IDC_MAP_LEGEND 601
+#define IDC_MAP_FILES 602
+#define IDC_MAP_LINKS 603
+#define IDC_MAP_STATUS 604

@@ -88,7 +88,7 @@ void TFindAll::ShowSelected() {
     MessageBeep(MB_OK);
     return;
   }
-  if (showRow) showRow(rows_[static_cast<std::size_t>(row)]);
+  SendMessageW(owner_, WM_FINDALLSHOW, static_cast<WPARAM>(row), 0);
 }
 
 void TFindAll::OnCommand(int id, int code, HWND) {
@@ -96,7 +96,7 @@ void TFindAll::OnCommand(int id, int code, HWND) {
 }
 
 void TFindAll::OnCancelKey() {
-  if (stopSearch && stopSearch()) return;
+  if (SendMessageW(owner_, WM_FINDALLSTOP, 0, 0)) return;
   Close();
 }
 

@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,11 @@
 #include "win/Gdi.h"
 #include "win/Label.h"
 #include "win/ListBox.h"
+
+// What the window asks of its owner: to show the image of row wParam (an
+// Enter, a double click); to stop the search, answered TRUE when one ran (Esc).
+inline constexpr UINT WM_FINDALLSHOW = WM_APP + 31;
+inline constexpr UINT WM_FINDALLSTOP = WM_APP + 32;
 
 class TFindAll : public win::Form {
  public:
@@ -44,9 +48,6 @@ class TFindAll : public win::Form {
   const std::vector<Row>& Rows() const { return rows_; }
   std::size_t ImagesFound() const { return images_; }
 
-  // Set by the owner: shows a row's image; stops the search, true when one ran.
-  std::function<void(const Row&)> showRow;
-  std::function<bool()> stopSearch;
 
   win::ListBox List;
   win::Label Status;

@@ -32,6 +32,7 @@ inline constexpr KeyRow KeyTable[] = {
      "Find all: every matching file of the folder in a window of its own, where Enter or a double click shows "
      "it"},
     {"in the find line: Esc", "stop the search; when none runs, close the line"},
+    {"Ctrl+M", "the disk's map: what holds each sector, in colours"},
     {"F1", "these keys"},
     {"in a file view: H", "a SEQ, USR or BASIC file's text or its hex dump"},
     {"in a file view: 1, 2, 3", "read as ASCII, as the C64's upper case/graphics, its lower/upper case"},

@@ -27,12 +27,13 @@ TForm1* Form1 = nullptr;
 namespace {
 constexpr char Esc = 27;
 constexpr UINT EastEuropeanCodePage = 1250;
+constexpr UINT_PTR kMapTimer = 1;  // the open map follows the image shown
 
 // The find line's search tells the window from its thread (wParam the
 // search's number, so that the word of a search since ended is known as such); its
 // progress is shown a few times a second.
 constexpr UINT WM_SEARCHTOLD = WM_APP + 30;
-constexpr UINT_PTR SearchProgressTimer = 1;
+constexpr UINT_PTR SearchProgressTimer = 2;  // the map's timer is 1
 constexpr UINT SearchProgressMs = 100;
 // The list's height, design pixels: the whole of the space above the label,
 // or above the find line while that is open.
@@ -42,6 +43,11 @@ constexpr int ListHeight = 257, ListHeightBesideFind = 213;
 constexpr char NoMatchAfterNotice[] = "No image after this one has a file that matches.";
 constexpr char NoMatchBeforeNotice[] = "No image before this one has a file that matches.";
 constexpr char NoMatchNotice[] = "No image of this folder has a file that matches.";
+
+const char* EndNotice(bool fromImage, SearchDirection direction) {
+  if (!fromImage) return NoMatchNotice;
+  return direction == SearchDirection::Forward ? NoMatchAfterNotice : NoMatchBeforeNotice;
+}
 
 // A count as the window writes it, in groups of three: 100 000.
 std::string Count(std::size_t n) {
@@ -80,6 +86,7 @@ struct MenuCommand {
 constexpr MenuCommand MenuCommands[] = {
     {0, nullptr},
     {IDM_VIEWFILE, "&View file\tF3"},
+    {IDM_MAP, "Disk &map\tCtrl+M"},
     {IDM_COPY, "Co&py listing as text\tCtrl+C"},
     {IDM_REFRESH, "Re&ad folder again\tF5"},
     {IDM_OPEN, "Open another &image...\tAlt+O"},
@@ -184,6 +191,8 @@ void TForm1::OnFirstPainted() {
   // The first file view's window, made now and kept hidden, so that F3
   // only fills and shows it.
   if (!spareView_) spareView_ = std::make_unique<TFileView>(Handle());
+  // The map's window too, so that Ctrl+M only fills and shows it.
+  if (!mapView_) mapView_ = std::make_unique<TMapView>(Handle());
 }
 
 // The list shows the view, and the window menu checks its item.
@@ -198,12 +207,25 @@ void TForm1::ShowView(ListView view) {
 void TForm1::DrawHeldBack() { directory_.DrawHeldBack(); }
 
 LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_FINDALLSHOW) {
+    if (findAll_ && wParam < findAll_->Rows().size()) {
+      const TFindAll::Row row = findAll_->Rows()[wParam];
+      ShowFound(row.folder, row.name, row.member, row.entry);
+    }
+    return 0;
+  }
+  if (msg == WM_FINDALLSTOP) return StopSearch() ? TRUE : FALSE;
   if (msg == WM_SEARCHTOLD) {
     if (search_ && wParam == searchSerial_) SearchTold();
     return 0;
   }
   if (msg == WM_TIMER && wParam == SearchProgressTimer) {
     ShowSearchProgress();
+    return 0;
+  }
+  if (msg == WM_TIMER && wParam == kMapTimer) {
+    KillTimer(Handle(), kMapTimer);
+    FollowOnMap();
     return 0;
   }
   if (msg == WM_DROPFILES) {
@@ -397,6 +419,10 @@ void TForm1::ShowingImage(const std::string& path) {
   }
   shownImage_.memberName.clear();
   shownImage_.member.reset();
+  // An open map follows the image on screen, once the window has nothing
+  // else to do: a timer's message comes when the queue is empty, so that
+  // Next held down steps on as fast and the map shows where it stops.
+  if (mapView_ && mapView_->Visible()) SetTimer(Handle(), kMapTimer, USER_TIMER_MINIMUM, nullptr);
 }
 
 // A member's bytes are kept while it is shown, so that its files' views read
@@ -456,6 +482,57 @@ void TForm1::OpenView(const ViewedImage& image, const Disk& disk, std::size_t en
   if (cut) std::rethrow_exception(cut);
 }
 
+// The map reads the shown image again, by the full path it was shown from
+// (or the member's bytes kept), into the one map window, which shows it
+// whether it was open or not. A directory the image cuts short shows its
+// map of what was read, and then its error.
+void TForm1::ShowMap() {
+  if (shownImage_.path.empty()) {
+    MessageBeep(MB_OK);
+    return;
+  }
+  std::exception_ptr cut;
+  MapContent content = ReadMapContent(shownImage_, cut);
+  if (!mapView_) mapView_ = std::make_unique<TMapView>(Handle());
+  mapView_->Open(std::move(content), true);
+  MarkEntryOnMap();
+  if (cut) std::rethrow_exception(cut);
+}
+
+// The open map, of the image shown before, becomes the shown image's,
+// without taking the keyboard or moving. An image that has no map (a tape,
+// one that cannot be read) leaves it empty, saying why; the main window
+// has shown the error.
+void TForm1::FollowOnMap() {
+  if (!mapView_ || !mapView_->Visible() || shownImage_.path.empty()) return;
+  const ViewedImage& mapped = mapView_->Content().image;
+  if (mapped.path == shownImage_.path && mapped.memberName == shownImage_.memberName &&
+      mapped.member == shownImage_.member)
+    return;
+  std::exception_ptr cut;
+  MapContent content;
+  try {
+    content = ReadMapContent(shownImage_, cut);
+  } catch (const EInOutError& e) {
+    content = MapContent{};
+    content.image = shownImage_;
+    content.title = shownImage_.Title() + " - map";
+    content.note = e.what();
+  }
+  mapView_->Open(std::move(content), false);
+  MarkEntryOnMap();
+}
+
+// The entry the main list is on, on the map of the image it lists.
+void TForm1::MarkEntryOnMap() {
+  if (!mapView_ || !mapView_->Visible()) return;
+  const ViewedImage& mapped = mapView_->Content().image;
+  if (mapped.path != shownImage_.path || mapped.memberName != shownImage_.memberName) return;
+  const int entry = SelectedEntry();
+  const Disk* disk = directory_.ShownDisk();
+  if (entry >= 0 && disk && static_cast<std::size_t>(entry) < disk->entries.size()) mapView_->SelectFile(entry);
+}
+
 TKeysBox& TForm1::KeysBox() {
   if (!keysBox_) keysBox_ = std::make_unique<TKeysBox>(Handle());
   return *keysBox_;
@@ -493,8 +570,12 @@ void TForm1::OnCommand(int id, int code, HWND) {
     case IDC_FIND_ALL:
       if (IsClick(code)) FindAll();
       break;
+    case IDM_MAP:
+      ShowMap();
+      break;
     case IDC_LISTBOX1:
       if (code == LBN_DBLCLK) ListBox1DblClick();
+      if (code == LBN_SELCHANGE) MarkEntryOnMap();
       break;
     case IDM_VIEW_OWN:
       ShowView(ListView::Own);
@@ -595,13 +676,8 @@ bool TForm1::StopSearch() {
   KillTimer(Handle(), SearchProgressTimer);
   // Ended before its next image: the wait is one image's read at most.
   search_->Stop();
-  const std::string text =
-      "Stopped: " + Count(search_->Searched()) + " of " + Count(search_->Total()) + " images searched";
+  TellSearch("Stopped: ", *search_, " images searched");
   search_.reset();
-  FindStatus.SetUnicodeText(text);
-  if (findAll_ && searchAll_)
-    findAll_->SetStatus(Count(findAll_->Rows().size()) + " files in " + Count(findAll_->ImagesFound()) +
-                        " images. " + text);
   return true;
 }
 
@@ -628,8 +704,6 @@ bool TForm1::StartSearch(SearchDirection direction, bool all) {
   if (all) {
     if (!findAll_) {
       findAll_ = std::make_unique<TFindAll>(Handle(), listFont_.Handle());
-      findAll_->showRow = [this](const TFindAll::Row& row) { ShowFound(row.folder, row.name, row.member, row.entry); };
-      findAll_->stopSearch = [this] { return StopSearch(); };
     }
     findAll_->Begin(pattern, request ? request->folder : std::string());
   }
@@ -637,9 +711,7 @@ bool TForm1::StartSearch(SearchDirection direction, bool all) {
     // Nothing lies that way: the end, as if searched.
     FindStatus.SetUnicodeText("No more files match; no image lies that way");
     if (all) findAll_->SetStatus("No images in this folder");
-    ShowNotice(all || !imageShown_                        ? NoMatchNotice
-               : direction == SearchDirection::Forward ? NoMatchAfterNotice
-                                                       : NoMatchBeforeNotice);
+    ShowNotice(EndNotice(searchFromImage_, direction));
     return false;
   }
   request->query = std::move(query);
@@ -659,13 +731,18 @@ void TForm1::FindNext(SearchDirection direction) { StartSearch(direction, false)
 void TForm1::FindAll() { StartSearch(SearchDirection::Forward, true); }
 
 void TForm1::ShowSearchProgress() {
-  if (!search_) return;
-  const std::string text =
-      "Searching: " + Count(search_->Searched()) + " of " + Count(search_->Total()) + " images";
+  if (search_) TellSearch("Searching: ", *search_, " images");
+}
+
+// The find line's status, and the Find all window's with what it found:
+// how far the search has got.
+void TForm1::TellSearch(const std::string& before, const FolderSearch& search, const char* after) {
+  std::string text = before + Count(search.Searched()) + " of " + Count(search.Total()) + after;
+  if (searchAll_ && findAll_) {
+    text.insert(0, Count(findAll_->Rows().size()) + " files in " + Count(findAll_->ImagesFound()) + " images; ");
+    findAll_->SetStatus(text);
+  }
   FindStatus.SetUnicodeText(text);
-  if (searchAll_ && findAll_)
-    findAll_->SetStatus(Count(findAll_->Rows().size()) + " files in " + Count(findAll_->ImagesFound()) +
-                        " images. " + text);
 }
 
 // What the search found since its last word, and its end. A find of Enter
@@ -685,23 +762,17 @@ void TForm1::SearchTold() {
   const std::string folder = over->Asked().folder;
   const SearchDirection direction = over->Asked().direction;
   const bool fromImage = searchFromImage_;
-  const std::string searched = Count(over->Searched()) + " of " + Count(over->Total()) + " images searched";
   if (searchAll_) {
-    const std::string text = Count(findAll_->Rows().size()) + " files in " + Count(findAll_->ImagesFound()) +
-                             " images; " + searched;
-    FindStatus.SetUnicodeText(text);
-    findAll_->SetStatus(text);
+    TellSearch("", *over, " images searched");
     return;
   }
   if (!found.empty() && !found[0].entries.empty()) {
-    FindStatus.SetUnicodeText("Found in " + found[0].label + "; " + searched);
+    TellSearch("Found in " + found[0].label + "; ", *over, " images searched");
     ShowFound(folder, found[0].name, found[0].member, found[0].entries[0]);
     return;
   }
-  FindStatus.SetUnicodeText("No more files match; " + searched);
-  ShowNotice(!fromImage                               ? NoMatchNotice
-             : direction == SearchDirection::Forward ? NoMatchAfterNotice
-                                                     : NoMatchBeforeNotice);
+  TellSearch("No more files match; ", *over, " images searched");
+  ShowNotice(EndNotice(fromImage, direction));
 }
 
 // The image shown as Next shows it, and the file selected in the list.

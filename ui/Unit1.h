@@ -22,6 +22,7 @@
 #include "ui/FileView.h"
 #include "ui/FindAll.h"
 #include "ui/KeysBox.h"
+#include "ui/MapView.h"
 #include "win/BitButton.h"
 #include "win/Form.h"
 #include "win/Edit.h"
@@ -85,6 +86,13 @@ class TForm1 : public win::Form, public ViewerSurface, public SystemPlatform {
   void ViewFile();        // F3: the file view of the entry the list is on
   void ListBox1DblClick();  // on an entry: its file view
   void ShowKeys();        // F1: the keys and what they do, in a box
+  void ShowMap();         // Ctrl+M: the map of the shown image, in the map's window
+  // On the map of the shown image, if it is open, the chain of the entry
+  // the list is on (as the list's selection moves).
+  void MarkEntryOnMap();
+  // The open map, once the window is idle after another image was shown:
+  // that image's map.
+  void FollowOnMap();
   // The view of entry `entry` of `disk` (the shown image's directory, or a
   // sub-directory's of it), of `image`, whose entries lie in
   // `place` ("GAMES/"; "" on the disk's own directory).
@@ -109,6 +117,8 @@ class TForm1 : public win::Form, public ViewerSurface, public SystemPlatform {
 
   // The Keys box, made when first asked for.
   TKeysBox& KeysBox();
+  // The map's window, nullptr before it was made.
+  TMapView* MapView() const { return mapView_.get(); }
   // The file views open now, oldest first.
   const std::vector<std::unique_ptr<TFileView>>& FileViews() const { return fileViews_; }
   // The full path of the image shown (or last being shown), its name
@@ -155,6 +165,7 @@ class TForm1 : public win::Form, public ViewerSurface, public SystemPlatform {
   void LeaveFindOfNext();
   void SearchTold();       // the search's word, on the GUI thread
   void ShowSearchProgress();
+  void TellSearch(const std::string& before, const FolderSearch& search, const char* after);
   void ShowFound(const std::string& folder, const std::string& name, std::size_t member, std::uint32_t entry);
 
   DirectoryList directory_{ListBox1};
@@ -164,6 +175,7 @@ class TForm1 : public win::Form, public ViewerSurface, public SystemPlatform {
   std::vector<std::unique_ptr<TFileView>> fileViews_;
   std::unique_ptr<TFileView> spareView_;  // a view closed before, hidden, for the next one
   std::unique_ptr<TKeysBox> keysBox_;
+  std::unique_ptr<TMapView> mapView_;
   win::Font font_;  // the form's font, used by the buttons
   win::Font listFont_;
   win::Font labelFont_;

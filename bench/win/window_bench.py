@@ -941,6 +941,47 @@ def measure_file_view(bench, work, rounds):
     return out
 
 
+def measure_map(bench, work, rounds):
+    """The disk's map (Ctrl+M) of an image beside the file view of its first
+    entry (F3 on a 200-block PRG, its hex dump of 6 351 lines), in the same
+    viewer on the same image, each from the key press to the last drawing
+    anywhere on the screen (the window appears beside the main one), taking
+    turns, one press at a time; each window is closed by Escape (and Wine's
+    pause after a window is hidden waited out) before the next press. The
+    first press of each opens the window its program made hidden after its
+    first paint, as every later one does."""
+    log("\n== 8. the disk's map: Ctrl+M beside F3 on a 200-block PRG in the same viewer, %d rounds taking turns ==" %
+        rounds)
+    folder = make_file_view_images(work / "map", 1)
+    first = folder / "img00001.d64"
+    screen = ("0", "0", str(SCREEN[0]), str(SCREEN[1]))
+    out = {"map": [], "view": []}
+    viewer = bench.launch(bench.a.viewer, [winpath(first)], "STEP 00001", folder)
+    time.sleep(0.5)
+
+    def press(name, key, i):
+        viewer.activate()
+        bench.xdo("key", "Home")  # the first entry selected
+        time.sleep(0.3)
+        res = bench.run([bench.a.xwatch, "steps", viewer.xid, "--count", 1, "--area", *screen, "--key", key,
+                         "--same-name"], check=False, timeout=60)
+        times = [float(line.split()[3]) for line in res.splitlines() if line.startswith("step ")]
+        if len(times) != 1:
+            raise RuntimeError("%s in the viewer, round %d: %r" % (key, i + 1, res))
+        out[name] += times
+        bench.xdo("key", "Escape")  # to the new window, which has the keyboard
+        time.sleep(3)
+
+    for i in range(rounds):
+        press("map", "ctrl+m", i)
+        press("view", "F3", i)
+        log("  round %2d: map %.1f ms; file view %.1f ms" % (i + 1, out["map"][-1], out["view"][-1]))
+    viewer.activate()
+    viewer.close()
+    log("  " + "; ".join("%s: %s ms" % (n, spread(out[n])) for n in out))
+    return out
+
+
 def image_like(rng, size):
     """Bytes as the files of an image have them: runs of zeros, repeated
     sectors, text and noise (what deflate packs as it packs real disks)."""
@@ -1051,7 +1092,7 @@ def measure_find(bench, folder, rounds, presses):
     BackSpace in turn), each from the press to the last drawing of the box,
     against the same presses with no search running."""
     names = sum(1 for _ in folder.iterdir())
-    log("\n== 8. the find line over %d images: %d rounds, in turns with the lister; %d key presses ==" %
+    log("\n== 9. the find line over %d images: %d rounds, in turns with the lister; %d key presses ==" %
         (names, rounds, presses))
     first = folder / "img000001.d64"
     out = {"viewer": [], "lister": [], "idle": [], "searching": [], "names": names, "searched_all": True}
@@ -1150,15 +1191,16 @@ def main():
     ap.add_argument("--hold", type=float, default=10.0, help="seconds Return is held at the usual repeat")
     ap.add_argument("--fileview", type=int, default=40, help="rounds of F3 in the viewer and the yardstick")
     ap.add_argument("--formats", type=int, default=1500, help="Next steps timed onto each kind of image of part 7")
-    ap.add_argument("--find-images", type=int, default=100000, help="images of the find line's folder (part 8)")
+    ap.add_argument("--map", type=int, default=20, help="rounds of Ctrl+M and F3 in the viewer")
+    ap.add_argument("--find-images", type=int, default=100000, help="images of the find line's folder (part 9)")
     ap.add_argument("--find-rounds", type=int, default=5, help="rounds of the find line and the lister")
     ap.add_argument("--find-keys", type=int, default=60, help="key presses timed with and without a search")
     ap.add_argument("--smoke", action="store_true", help="every part, briefly: a check that the bench runs")
-    ap.add_argument("--parts", default="startup,folder,memory,hold,steps,views,fileview,formats,find",
+    ap.add_argument("--parts", default="startup,folder,memory,hold,steps,views,fileview,formats,map,find",
                     help="the parts to run, comma-separated (default: all)")
     a = ap.parse_args()
     if a.smoke:
-        a.rounds, a.images, a.names, a.steps, a.hold, a.fileview, a.formats = 2, 40, 300, 20, 1.0, 2, 20
+        a.rounds, a.images, a.names, a.steps, a.hold, a.fileview, a.formats, a.map = 2, 40, 300, 20, 1.0, 2, 20, 2
         a.find_images, a.find_rounds, a.find_keys = 20000, 1, 6
     for f in (a.viewer, a.probe, a.minimal, a.yardstick, a.fileview_yardstick, a.fill, a.lister, a.memory,
               a.xwatch) + ((a.compare,) if a.compare else ()):
@@ -1169,7 +1211,7 @@ def main():
             sys.exit("window_bench: %s is missing: run scripts/setup.sh" % tool)
 
     parts = set(a.parts.split(","))
-    unknown = parts - {"startup", "folder", "memory", "hold", "steps", "views", "fileview", "formats", "find"}
+    unknown = parts - {"startup", "folder", "memory", "hold", "steps", "views", "fileview", "formats", "map", "find"}
     if unknown:
         sys.exit("window_bench: no part %s" % ", ".join(sorted(unknown)))
     count = max(a.images, a.steps + 1) if parts & {"hold", "steps", "views"} else 2
@@ -1193,6 +1235,7 @@ def main():
         views = measure_views(bench, steps, a.steps) if "views" in parts else None
         fileview = measure_file_view(bench, a.work, a.fileview) if "fileview" in parts else None
         formats = measure_formats(bench, a.work, a.formats) if "formats" in parts else None
+        diskmap = measure_map(bench, a.work, a.map) if "map" in parts else None
         find = (measure_find(bench, make_find_folder(a.work, a.find_images), a.find_rounds, a.find_keys)
                 if "find" in parts else None)
     finally:
@@ -1315,6 +1358,14 @@ def main():
                 " while a search runs %.2f ms (p90 %.2f, max %.2f); %d of %d within 16 ms (target: all)%s" %
                 (median(i), q(i), max(i), median(b), q(b), max(b), sum(1 for x in b if x <= 16.0), len(b),
                  "" if find["searched_all"] else "; THE SEARCH ENDED BEFORE THE PRESSES DID"))
+
+    if diskmap:
+        m, v = diskmap["map"], diskmap["view"]
+        log("the disk's map of the image (Ctrl+M) beside the file view of its 200-block PRG (F3), each to the last"
+            " drawing on the screen, %d rounds:" % len(m))
+        log("  map: median %.2f ms (%s); file view: median %.2f ms (%s)" % (median(m), spread(m), median(v), spread(v)))
+        log("  ratio map / file view: median %.2f, per round %s (target <= 2.00)" %
+            (median(m) / median(v), spread([a / b for a, b in zip(m, v)], 2)))
 
 
 if __name__ == "__main__":

@@ -650,6 +650,44 @@ class AboutBox(ViewerTest):
         self.wait_exit()
 
 
+class DiskMap(ViewerTest):
+    def windows(self):
+        return json.loads(DESKTOP.wine([str(PROBE), "windows"]))
+
+    def wait_windows(self, cond, what):
+        deadline = time.monotonic() + STEP
+        while True:
+            w = self.windows()
+            maps = [x for x in w["windows"] if x["class"] == "TMapView"]
+            if cond(maps, w["foreground"]):
+                return maps
+            if time.monotonic() > deadline:
+                self.fail(f"timed out waiting for {what}; last: {w}")
+            time.sleep(0.2)
+
+    def test_ctrl_m_opens_the_map_and_esc_closes_it(self):
+        """A real Ctrl+M opens the disk's map in a window of its own, which
+        takes the keyboard and is named after the image; Esc closes it, and
+        the main window, which shows what it showed, has the keyboard again."""
+        image = WORK / "samples" / "games.d64"
+        self.start([winpath(image)], cwd=WORK)
+        s = self.open_at(image, winpath(image) + " ", START)
+        for _ in range(2):  # opened again once it was closed
+            self.keys(s.main, "ctrl+m")
+            maps = self.wait_windows(lambda maps, active: maps and maps[0]["visible"] and active == "TMapView",
+                                     "the map window")
+            self.assertEqual(State.b(maps[0]["text"]).decode(), "games.d64 - map")
+            self.assertEqual(maps[0]["owner"], "TForm1")
+            DESKTOP.screenshot("map.png", [0, 0, *SCREEN])
+            DESKTOP.xdo("key", "Escape")  # to the map, which has the keyboard
+            self.wait_windows(lambda maps, active: not maps[0]["visible"] and active == "TForm1",
+                              "the map window to close")
+            s = self.state()
+            self.assert_shows(s, image, winpath(image) + " ")
+        self.keys(s.main, "Escape")
+        self.wait_exit()
+
+
 def sample_images():
     """Sample images with different disk names, so that a caption tells which file is shown."""
     return sorted((p for p in (WORK / "samples").iterdir() if p.suffix.lower() == ".d64"),
