@@ -8,6 +8,7 @@ if(WIN32 AND TARGET sk_ui)
                  ${CMAKE_CURRENT_LIST_DIR}/FormatsUiTest.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/ArchiveUiTest.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/LookUiTest.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/FindUiTest.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/MapViewUiTest.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/C64FontTest.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/Process_common.cpp

@@ -24,6 +24,16 @@ inline constexpr KeyRow KeyTable[] = {
      "view that file (BASIC listing, text, picture, machine code, hex dump, REL records) in a window of its own; "
      "several can be open"},
     {"F3 on a 1581 partition", "its listing, where F3 opens an entry's view"},
+    {"Ctrl+F",
+     "the find line: a file name pattern as the lister's --find takes it (* and ? as the drive has them, =P for "
+     "PRG files, {A0} for a byte)"},
+    {"in the find line: Enter / Shift+Enter",
+     "the next image / the image before (in Next's order, into archives) with a matching file, that file "
+     "selected; the line shows how far the search has got"},
+    {"in the find line: Alt+A",
+     "Find all: every matching file of the folder in a window of its own, where Enter or a double click shows "
+     "it"},
+    {"in the find line: Esc", "stop the search; when none runs, close the line"},
     {"Ctrl+M", "the disk's map: what holds each sector, in colours"},
     {"F1", "these keys"},
     {"in a file view: H", "a text's, a BASIC listing's, machine code's or a picture's hex dump, and back"},
