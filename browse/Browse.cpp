@@ -9,6 +9,7 @@
 
 #include "archive/Archive.h"
 #include "archive/MemberSource.h"
+#include "browse/FolderSearch.h"
 #include "browse/StartListing.h"
 #include "image/Formats.h"
 #include "image/ImageFile.h"
@@ -101,14 +102,6 @@ class MemberSurface final : public ViewerSurface {
   std::string label_;
 };
 
-// A zip's members are stepped through where their names are images'; a
-// gzip (.gz, .d6z, .d7z, .d8z) holds one image, whatever name it gives it.
-bool IsZipName(std::string_view name) {
-  if (name.size() < 4) return false;
-  const std::string tail = AsciiLowered(std::string(name.substr(name.size() - 4)));
-  return tail == ".zip";
-}
-
 // The archive's file is open while a command reads it, closed after.
 class HeldFile {
  public:
@@ -143,8 +136,9 @@ void ShowMember(BrowsePlatform& platform) {
 }
 
 // Opens the archive at `path` and shows its first image member, or its last
-// one when `last` is set (stepping back into it).
-void ShowArchive(BrowsePlatform& platform, const std::string& path, bool last) {
+// one when `last` is set (stepping back into it), or the one at `member` in
+// their order (a search's find).
+void ShowArchive(BrowsePlatform& platform, const std::string& path, bool last, std::size_t member) {
   ShownArchive shown;
   shown.path = path;
   // The archive read through its path: open while a command reads it, and
@@ -163,23 +157,10 @@ void ShowArchive(BrowsePlatform& platform, const std::string& path, bool last) {
   }
   shown.archive = std::shared_ptr<archive::Archive>(opened, opened->archive.get());
   shown.file = &opened->file;
-  const std::vector<archive::Member>& members = shown.archive->Members();
-  const bool one = !IsZipName(path);
-  struct Keyed {
-    std::string key;
-    std::size_t index;
-  };
-  std::vector<Keyed> keyed;
-  for (const archive::Member& m : members)
-    if (!m.folder && (one || IsImageName(m.name))) keyed.push_back({platform.Listing().SortKey(m.name), m.index});
-  // Members of equal keys (names that differ in letter case) in the
-  // archive's order.
-  std::sort(keyed.begin(), keyed.end(),
-            [](const Keyed& a, const Keyed& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; });
-  for (const Keyed& k : keyed) shown.images.push_back(k.index);
+  shown.images = ImageMembersInNextOrder(*shown.archive, path, platform.Listing());
   if (shown.images.empty())
     throw EInOutError(ioInvalidImage, archive::ArchiveError(shown.archive->Name(), "", "holds no disk image").what());
-  shown.at = last ? shown.images.size() - 1 : 0;
+  shown.at = member != NoMember ? std::min(member, shown.images.size() - 1) : last ? shown.images.size() - 1 : 0;
   shownArchive = std::move(shown);
   ShowMember(platform);
 }
@@ -188,10 +169,10 @@ void ShowArchive(BrowsePlatform& platform, const std::string& path, bool last) {
 // archive's first image member (its last when `last` is set). The archive
 // shown before is closed, whatever comes of it.
 void ShowListed(BrowsePlatform& platform, const std::string& path, bool last = false,
-                const std::string& labelFrom = {}) {
+                const std::string& labelFrom = {}, std::size_t member = NoMember) {
   shownArchive.reset();
   if (!path.empty() && archive::IsArchiveName(path)) {
-    ShowArchive(platform, path, last);
+    ShowArchive(platform, path, last, member);
     return;
   }
   ShowImage(platform.Surface(), path, labelFrom.empty() ? path : labelFrom);
@@ -391,4 +372,63 @@ void RefreshImageNames(BrowsePlatform& platform) {
   } else {
     CurrentIndex = position < 0 ? NotListed : static_cast<ImageIndex>(position);
   }
+}
+
+std::optional<FolderSearch::Request> SearchFromShown(BrowsePlatform& platform, SearchDirection direction,
+                                                     bool imageShown) {
+  FinishStartListing();
+  FolderSearch::Request request;
+  request.direction = direction;
+  try {
+    request.folder = platform.CurrentDirectory();
+  } catch (const EInOutError&) {
+    // Searched as the current directory's names.
+  }
+  const std::size_t count = Names().Count();
+  request.names.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) request.names.push_back(Names().Name(i));
+  const bool listed = CurrentIndex < count;
+  if (direction == SearchDirection::Forward) {
+    if (!imageShown || betweenNames || !listed) {
+      // From the first name, or from the one after the place of an image
+      // that went away.
+      request.index = imageShown && betweenNames ? CurrentIndex : 0;
+    } else if (shownArchive && shownArchive->at + 1 < shownArchive->images.size()) {
+      request.index = CurrentIndex;
+      request.member = shownArchive->at + 1;
+    } else {
+      request.index = CurrentIndex + 1;
+    }
+    if (request.index >= count) return std::nullopt;
+  } else {
+    if (count == 0) return std::nullopt;
+    if (!imageShown || (!betweenNames && !listed)) {
+      request.index = count - 1;
+    } else if (!betweenNames && shownArchive && shownArchive->at > 0) {
+      request.index = CurrentIndex;
+      request.member = shownArchive->at - 1;
+    } else {
+      if (CurrentIndex == 0) return std::nullopt;
+      request.index = CurrentIndex - 1;
+    }
+  }
+  return request;
+}
+
+void ShowFoundImage(BrowsePlatform& platform, const std::string& folder, const std::string& name,
+                    std::size_t member) {
+  FinishStartListing();
+  std::string here;
+  try {
+    here = platform.CurrentDirectory();
+  } catch (const EInOutError&) {
+  }
+  if (!folder.empty() && here != folder) {
+    // Found in a folder left since: that folder becomes the one of Next and Back.
+    platform.ChangeDirectory(FolderText(folder));
+    RefillImageNames(platform, ListedPattern);
+  }
+  CurrentName = name;
+  LookUpCurrentName(platform);
+  ShowListed(platform, name, false, {}, member);
 }

@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "browse/BrowsePlatform.h"
 #include "browse/CommandLine.h"
+#include "browse/FolderSearch.h"
 #include "browse/ImageNames.h"
 
 // Position of the shown image in ImageNames. Wider than 16 bits so that a
@@ -73,6 +75,22 @@ void OpenDroppedFile(BrowsePlatform& platform, const std::string& path);
 // it, Back to the one before. A folder that cannot be listed raises
 // EInOutError and changes nothing.
 void RefreshImageNames(BrowsePlatform& platform);
+
+// The find line's search (browse/FolderSearch.h), from the image on screen
+// in Next's order: forward from the image after it (its archive's next
+// member first), backward from the one before it. `imageShown` false (an
+// empty window) searches the whole folder from its first or last name.
+// Nothing when no image lies that way. The request holds the folder's full
+// path and a copy of its names, so that the search goes on whatever the
+// window does meanwhile.
+std::optional<FolderSearch::Request> SearchFromShown(BrowsePlatform& platform, SearchDirection direction,
+                                                     bool imageShown);
+// Shows an image a search found: the name of `folder` (which becomes the
+// current folder again, listed afresh, where another one is current now),
+// an archive's member by its place in Next's order (NoMember: an image).
+// Next and Back then go on from it.
+void ShowFoundImage(BrowsePlatform& platform, const std::string& folder, const std::string& name,
+                    std::size_t member);
 
 // The trailing space belongs to the notice as users know it from every
 // earlier version: kept on purpose, as is its ".d64", which stands for any

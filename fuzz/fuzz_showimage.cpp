@@ -133,7 +133,8 @@ void CheckFiles(ImageFile& file, ImageFile& memory, const Disk& disk, unsigned d
       std::abort();
     // Every form and reading: the lines as written and as found one by one
     // agree, and they hold no more than twice the bytes of their text.
-    for (const ViewForm form : {NaturalViewForm(entry, bytes), ViewForm::Hex})
+    for (const ViewForm form : {NaturalViewForm(entry, bytes), ViewForm::Hex, ViewForm::Code}) {
+      if (form == ViewForm::Code && !HasCode(entry, bytes)) continue;
       for (const Reading reading : {Reading::UpperGraphics, Reading::LowerUpper, Reading::Ascii}) {
         const ViewLines lines = FileViewLines(entry, bytes, form, reading);
         const std::string text = FileViewText(lines);
@@ -147,6 +148,7 @@ void CheckFiles(ImageFile& file, ImageFile& memory, const Disk& disk, unsigned d
         });
         if (!same || n != lines.size()) std::abort();
       }
+    }
     // Printable UTF-8 that Windows keeps as it is: no control character, no
     // trailing dot or space.
     const std::string name = SuggestedFileName(entry);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "image/Basic.h"
+#include "image/Disasm.h"
 #include "image/ScreenCodes.h"
 #include "rtl/Ascii.h"
 #include "rtl/Unicode.h"
@@ -390,6 +391,10 @@ ViewForm NaturalViewForm(const DirEntry& entry, const FileBytes& file) {
   }
 }
 
+bool HasCode(const DirEntry& entry, const FileBytes& file) {
+  return entry.Kind() == FileKind::Prg && file.bytes.size() > 2;
+}
+
 ViewLines FileViewLines(const DirEntry& entry, const FileBytes& file, ViewForm form, Reading reading) {
   ViewLines lines(reading);
   Maker m(lines, reading);
@@ -397,6 +402,16 @@ ViewLines FileViewLines(const DirEntry& entry, const FileBytes& file, ViewForm f
     case ViewForm::Basic: AppendBasic(m, BasicListing(file.bytes)); break;
     case ViewForm::Text: AppendText(m, file.bytes); break;
     case ViewForm::Records: AppendRecords(m, file.bytes, entry.RecordLength()); break;
+    case ViewForm::Code: {
+      // The lines as the lister's --disasm prints them.
+      const std::vector<DisasmLine> code = DisassembleProgram(file.bytes);
+      lines.Reserve(code.size(), code.size() * 32);
+      for (const DisasmLine& line : code) {
+        m.AppendOwn(DisasmLineText(line));
+        m.EndLine();
+      }
+      break;
+    }
     case ViewForm::Hex:
       if (entry.Kind() == FileKind::Prg && file.bytes.size() >= 2) {
         const std::uint16_t load = Word(file.bytes, 0);

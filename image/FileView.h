@@ -8,7 +8,9 @@
 // - SEQ and USR: the text as the C64 prints it;
 // and BASIC and text on request as a hex dump;
 // - REL: the record length, then each record in hex;
-// - DEL and the rest: a hex dump.
+// - DEL and the rest: a hex dump;
+// and a PRG on request as its 6502 machine code (image/Disasm), from its
+// load address or from the SYS target of its first BASIC line.
 // When the file's chain broke, the last lines tell where and why.
 //
 // Each form reads the bytes in one of three ways: as the C64 shows them in
@@ -37,7 +39,7 @@ constexpr Reading ReadingOf(CharSet set) {
   return set == CharSet::LowerUpper ? Reading::LowerUpper : Reading::UpperGraphics;
 }
 
-enum class ViewForm : std::uint8_t { Basic, Text, Records, Hex };
+enum class ViewForm : std::uint8_t { Basic, Text, Records, Hex, Code };
 
 // The form the view takes for a file unless a hex dump is asked for: the one
 // place where that is decided.
@@ -45,7 +47,12 @@ ViewForm NaturalViewForm(const DirEntry& entry, const FileBytes& file);
 // Whether the view of a file in this form can switch to a hex dump and back
 // (H): a text or a BASIC listing, so that what LIST does not show (the
 // machine code after a SYS line) can be seen.
-constexpr bool HasHexSwitch(ViewForm form) { return form == ViewForm::Text || form == ViewForm::Basic; }
+constexpr bool HasHexSwitch(ViewForm form) {
+  return form == ViewForm::Text || form == ViewForm::Basic || form == ViewForm::Code;
+}
+// Whether a file can be read as machine code (ViewForm::Code): a PRG with
+// a load address and at least one byte after it.
+bool HasCode(const DirEntry& entry, const FileBytes& file);
 
 // A view's lines, each held at its own length in one buffer for them all:
 // its length (7 bits a byte, the low ones first, bit 7 set where more

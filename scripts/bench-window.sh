@@ -2,8 +2,9 @@
 # Measures the real Windows program under Wine, on a private Xvfb display:
 #   scripts/bench-window.sh [--rounds N] [--images N] [--names N] [--steps N] [--hold S] [--formats N]
 #                           [--viewer EXE] [--compare EXE]
-#                           [--parts startup,folder,memory,hold,steps,views,fileview,formats,map] [--fileview N]
-#                           [--map N] [--smoke]
+#                           [--parts startup,folder,memory,hold,steps,views,fileview,formats,map,find,look]
+#                           [--fileview N] [--map N] [--find-images N] [--find-rounds N] [--find-keys N]
+#                           [--look N] [--smoke]
 # 1. start-up until the window is painted (the last X DAMAGE inside it before
 #    300 ms of quiet, from just before the process starts), showing a
 #    144-entry image, against a minimal Win32 window program started the same
@@ -25,8 +26,8 @@
 # 5. the C64 views: --steps view switches (Ctrl+2 and Ctrl+1 in turn) and
 #    --steps Next presses in the C64 view, against Next in the own view,
 #    each from the key press to the last drawing in the list;
-# 6. the file view: --fileview presses of F3 on a 200-block PRG (its hex
-#    dump of 6 351 lines), each from the key press to the last drawing on
+# 6. the file view: --fileview presses of F3 on a 200-block file (its hex
+#    dump of 6 350 lines, a DEL entry), each from the key press to the last drawing on
 #    the screen, against the file view yardstick (a bare Win32 program whose
 #    F3 reads the same file and shows the same strings in an owner-drawn
 #    list box of a hidden, owned top-level window) and a Next step, in turn.
@@ -36,6 +37,15 @@
 # 8. the disk's map: --map presses of Ctrl+M (default 20) on an image and of
 #    F3 on its first entry, a 200-block PRG, in the same viewer in turn, each
 #    from the key press to the last drawing on the screen.
+# 9. the find line over a folder of --find-images images (default 100 000,
+#    hard links of one image, the one match last): from Return to the hit's
+#    caption, in turns with the lister's --find over the same folder to its
+#    first line; and keys typed into the find box while a search runs,
+#    each to its drawing, against the same keys with no search.
+# 10. pictures and machine code: --look rounds (default 30) of F3 on a Koala
+#     picture, on the same bytes as a DEL entry (the hex dump), on a 200-block
+#     program at $C000 (its machine code) and on its bytes as a DEL entry, in
+#     turn, each to the last drawing on the screen.
 # Builds build/wbench-win (Release, as scripts/run.sh) with the Windows
 # helpers in bench/win, and the native X watcher in build/wbench-native, all
 # with CMake; --viewer measures another build of the program instead, and
@@ -55,7 +65,7 @@ bash scripts/setup.sh >/dev/null
 build=$root/build/wbench-win
 cmake -S . -B "$build" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j8 --target Sektorskop sk_probe step_yardstick fileview_yardstick fill_names_bench \
-  minimal_window memory_counters >/dev/null
+  minimal_window memory_counters sektorskop-list >/dev/null
 native=$root/build/wbench-native
 cmake -S . -B "$native" --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release -DSK_SANITIZE=OFF -DSK_FUZZ=OFF \
   -DSK_XWATCH=ON >/dev/null
@@ -79,4 +89,5 @@ exec python3 bench/win/window_bench.py \
   --minimal "$build/bench/minimal_window.exe" --memory "$build/bench/memory_counters.exe" \
   --xwatch "$native/bench/xwatch" --yardstick "$build/bench/step_yardstick.exe" \
   --fileview-yardstick "$build/bench/fileview_yardstick.exe" --fill "$build/bench/fill_names_bench.exe" \
+  --lister "$build/tools/sektorskop-list.exe" \
   --prefix "$build/wineprefix" --work "$build/bench-window-work" "$@"

@@ -20,6 +20,7 @@
 
 #include "archive/MemberSource.h"
 #include "browse/Browse.h"
+#include "browse/FolderSearch.h"
 #include "image/DiskFile.h"
 #include "image/ImageFile.h"
 #include "image/ShowImage.h"
@@ -1429,6 +1430,195 @@ TEST_F(BrowseTest, AMembersListingReadsOnlyItsDirectoryPart) {
     EXPECT_TRUE(all == std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}));
     BitBtn1Click(fake);
   }
+}
+
+// The find line's search, as the window runs it: from the image on screen
+// in Next's order, through the archives' members in their place, and the
+// image it finds shown, so that the next search goes on from there. Each
+// image holds HELLO: the finds are the steps of Next and Back, past the
+// archive that cannot be opened and the members that cannot be read.
+TEST_F(BrowseTest, TheSearchGoesThroughTheFolderAndItsArchivesInNextsOrder) {
+  SK_NEEDS_WINDOW_ARCHIVES();
+  CopyWindowArchives(dir / "packs");
+  fake.folders[Rooted("%\\packs")].real = dir / "packs";
+  fake.chosen = Rooted("%\\packs\\a.d64");
+  FormShow(fake, {"sk.exe"});
+  ASSERT_EQ(Shown(), "ALPHA");
+  SearchQuery query;
+  std::string error;
+  query.byFile = query.file.Parse("h?llo", false, error);
+  ASSERT_TRUE(query.byFile) << error;
+
+  // Found by the search, then shown; nothing more that way gives no request,
+  // or a search that finds nothing.
+  const auto findAndShow = [&](SearchDirection direction) -> std::string {
+    std::optional<FolderSearch::Request> request = SearchFromShown(fake, direction, true);
+    if (!request) return "(none)";
+    const std::string folder = request->folder;
+    EXPECT_EQ(request->names.size(), 7u);
+    request->folder = (dir / "packs").string();  // the real folder the fake's text stands for
+    request->query = query;
+    int told = 0;
+    FolderSearch search(fake, std::move(*request), [&] { ++told; });
+    EXPECT_FALSE(search.Start()) << "the fake has no thread: the search runs here";
+    EXPECT_TRUE(search.Ended());
+    std::vector<FoundImage> found = search.Take();
+    if (found.empty()) {
+      EXPECT_EQ(search.End(), SearchEnd::Finished);
+      EXPECT_EQ(search.Searched(), search.Total());
+      return "(end)";
+    }
+    EXPECT_EQ(search.End(), SearchEnd::Taken);
+    EXPECT_EQ(found.size(), 1u);
+    EXPECT_EQ(told, 2) << "once for the find, once at the end";
+    EXPECT_EQ(found[0].entries, (std::vector<std::uint32_t>{0}));
+    EXPECT_EQ(found[0].lines.size(), 1u);
+    ShowFoundImage(fake, folder, found[0].name, found[0].member);
+    return found[0].label + " " + Shown();
+  };
+  const V forward = {"b pack.zip: One.D81 ONE", "b pack.zip: sub/three.d71 THREE", "b pack.zip: two.d64 TWO",
+                     "c.d64.gz: c.d64 GAMMA", "d.d6z: d.d64 DELTA", "f.zip: good.d64 GOOD", "g.d64 LAST", "(none)"};
+  const V backward = {"f.zip: good.d64 GOOD", "d.d6z: d.d64 DELTA", "c.d64.gz: c.d64 GAMMA",
+                      "b pack.zip: two.d64 TWO", "b pack.zip: sub/three.d71 THREE", "b pack.zip: One.D81 ONE",
+                      "a.d64 ALPHA", "(none)"};
+  V seen;
+  for (std::size_t i = 0; i < forward.size(); ++i) seen.push_back(findAndShow(SearchDirection::Forward));
+  EXPECT_EQ(seen, forward);
+  seen.clear();
+  for (std::size_t i = 0; i < backward.size(); ++i) seen.push_back(findAndShow(SearchDirection::Backward));
+  EXPECT_EQ(seen, backward);
+  // Next and Back go on from the image found.
+  BitBtn1Click(fake);
+  EXPECT_EQ(Shown(), "ONE");
+
+  // A pattern no image matches: the search goes to the folder's end.
+  query.file.Parse("nothing", false, error);
+  EXPECT_EQ(findAndShow(SearchDirection::Forward), "(end)");
+  EXPECT_EQ(Shown(), "ONE");
+}
+
+// Where a search starts: the image on screen left out, an empty window
+// searching the whole folder, an image that F5 found gone standing where
+// it was.
+TEST_F(BrowseTest, ASearchStartsBesideTheImageOnScreen) {
+  RealFolder("f", {{"a.d64", "A"}, {"b.d64", "B"}, {"c.d64", "C"}});
+  fake.chosen = Rooted("%\\f\\b.d64");
+  FormShow(fake, {"sk.exe"});
+  ASSERT_EQ(Shown(), "B");
+  const auto start = [&](SearchDirection direction, bool shown) -> std::string {
+    const auto request = SearchFromShown(fake, direction, shown);
+    if (!request) return "none";
+    EXPECT_EQ(request->member, NoMember);
+    return request->names.at(request->index);
+  };
+  EXPECT_EQ(start(SearchDirection::Forward, true), "c.d64");
+  EXPECT_EQ(start(SearchDirection::Backward, true), "a.d64");
+  EXPECT_EQ(start(SearchDirection::Forward, false), "a.d64");
+  EXPECT_EQ(start(SearchDirection::Backward, false), "c.d64");
+  BitBtn1Click(fake);
+  EXPECT_EQ(start(SearchDirection::Forward, true), "none");
+  fs::remove(dir / "f" / "c.d64");
+  fs::remove(dir / "f" / "a.d64");
+  RefreshImageNames(fake);  // c.d64 is gone: the place stands after b.d64
+  EXPECT_EQ(start(SearchDirection::Backward, true), "b.d64");
+  EXPECT_EQ(start(SearchDirection::Forward, true), "none");
+}
+
+// Find all on a thread of its own: every image with a match, in the
+// folder's order, told to the window as they come; the stop ends it before
+// its next image. What it reads is the request's own: the window may show
+// other images meanwhile.
+TEST_F(BrowseTest, FindAllRunsBesideAndStops) {
+  ThreadedPlatform threaded(false);
+  const fs::path folder = dir / "many";
+  fs::create_directories(folder);
+  V names;
+  for (int i = 0; i < 40; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%02d.d64", i);
+    names.push_back(name);
+    ImageBuilder image;
+    image.Name("DISK").Entry(1, 0, 0x82, i % 10 == 3 ? "TOOLS" : "GAME", 1);
+    if (i == 13) image.Entry(1, 1, 0x81, "TOOLS DOC", 2).Entry(1, 2, 0x82, "TOOLBOX", 3);
+    image.Write(folder / name);
+  }
+  SearchQuery query;
+  std::string error;
+  query.byFile = query.file.Parse("tool*", false, error);
+
+  struct Told {
+    std::mutex mutex;
+    std::condition_variable cv;
+    int times = 0;
+  };
+  const auto run = [&](FolderSearch::Request request, bool stopAtFirst, std::vector<FoundImage>& found) {
+    Told told;
+    FolderSearch* self = nullptr;
+    auto search = std::make_unique<FolderSearch>(threaded, std::move(request), [&] {
+      if (stopAtFirst) self->Stop();
+      std::lock_guard<std::mutex> lock(told.mutex);
+      ++told.times;
+      told.cv.notify_all();
+    });
+    self = search.get();
+    EXPECT_TRUE(search->Start());
+    for (;;) {
+      std::unique_lock<std::mutex> lock(told.mutex);
+      told.cv.wait(lock, [&] { return told.times > 0; });
+      told.times = 0;
+      lock.unlock();
+      for (FoundImage& image : search->Take()) found.push_back(std::move(image));
+      if (search->Ended()) break;
+    }
+    for (FoundImage& image : search->Take()) found.push_back(std::move(image));
+    const SearchEnd end = search->End();
+    const std::size_t searched = search->Searched();
+    search.reset();
+    return std::pair{end, searched};
+  };
+
+  FolderSearch::Request all;
+  all.folder = folder.string();
+  all.names = names;
+  all.query = query;
+  all.all = true;
+  std::vector<FoundImage> found;
+  EXPECT_EQ(run(all, false, found), (std::pair{SearchEnd::Finished, std::size_t{40}}));
+  V labels;
+  for (const FoundImage& image : found) labels.push_back(image.label + " " + std::to_string(image.entries.size()));
+  EXPECT_EQ(labels, (V{"03.d64 1", "13.d64 3", "23.d64 1", "33.d64 1"}));
+  ASSERT_EQ(found.size(), 4u);
+  EXPECT_EQ(found[1].entries, (std::vector<std::uint32_t>{0, 1, 2}));
+  // The line as the list shows the entry.
+  EXPECT_EQ(found[1].lines.at(1), "  2  \"TOOLS DOC\xA0\xA0\xA0\xA0\xA0\xA0\xA0\"  seq ");
+
+  // A search for the first image only: its find is the word that it is
+  // over, before the word of its end (asked here on its thread, as the
+  // find is told, before the search has ended).
+  FolderSearch::Request first = all;
+  first.all = false;
+  first.index = 5;
+  std::unique_ptr<FolderSearch> next;
+  std::vector<FolderSearch::Word> words;
+  next = std::make_unique<FolderSearch>(threaded, first, [&] {
+    if (words.empty()) words.push_back(next->Told());
+  });
+  EXPECT_TRUE(next->Start());
+  next->Wait();
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_TRUE(words[0].over);
+  ASSERT_EQ(words[0].found.size(), 1u);
+  EXPECT_EQ(words[0].found[0].name, "13.d64");
+  EXPECT_EQ(next->End(), SearchEnd::Taken);
+  EXPECT_EQ(next->Told().found.size(), 0u);
+
+  // Backward from the end, stopped at its first find: nothing after it is searched.
+  all.direction = SearchDirection::Backward;
+  all.index = names.size();
+  found.clear();
+  EXPECT_EQ(run(all, true, found), (std::pair{SearchEnd::Stopped, std::size_t{7}}));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].name, "33.d64");
 }
 
 }  // namespace

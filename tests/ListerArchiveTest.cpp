@@ -171,6 +171,41 @@ TEST_F(ListerArchive, WalksGoIntoArchivesInNameOrder) {
   EXPECT_EQ(one.out, PathLine("walk/deeper/d.d64.gz/A.d64") + a);
 }
 
+// --find goes into archives as the listing does: each member with a match
+// gets its path line and only its matching lines, in the walk's order; a
+// member named by its path is searched alone. The lines are those the
+// search prints for the same image unpacked.
+TEST_F(ListerArchive, FindSearchesTheMembersOfArchives) {
+  fs::create_directories("walk");
+  Shell("cd plain && zip -q -r -X ../walk/pack.zip A.d64 sub readme.txt");
+  Shell("gzip -c plain/sub/B.d64 > walk/b.d64.gz");
+  fs::copy_file("plain/A.d64", "walk/m.d64");
+  const std::string notes = List({"--utf8", "--find", "notes", "plain/A.d64"}).out,
+                    other = List({"--utf8", "--find", "oth*", "plain/sub/B.d64"}).out;
+  ASSERT_EQ(notes.find("NOTES"), 6u) << notes;
+  ASSERT_NE(other.find("OTHER"), std::string::npos) << other;
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  } cases[] = {
+      {{"--find", "notes", "walk"}, 0, PathLine("walk/m.d64") + notes + PathLine("walk/pack.zip/A.d64") + notes},
+      {{"--find", "oth*", "walk"}, 0, PathLine("walk/b.d64.gz/B.d64") + other + PathLine("walk/pack.zip/sub/B.d64") + other},
+      {{"--find", "notes", "walk/pack.zip"}, 0, PathLine("walk/pack.zip/A.d64") + notes},
+      {{"--find", "notes", "walk/pack.zip/A.d64"}, 0, notes},
+      {{"--find", "nothing", "walk"}, 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back() + " " + c.args[1]);
+    std::vector<std::string> args = {"--utf8"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessOutcome run = List(args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, c.out);
+  }
+}
+
 // Thousands of members, the images among them found and listed in order.
 TEST_F(ListerArchive, ThousandsOfMembers) {
   fs::create_directories("many/m");

@@ -316,6 +316,9 @@ class Forms : public ::testing::Test {
   HWND ShowFileImage();
   // F3 on a row of the main window's list, and every queued message run.
   void PressF3On(HWND list, int row);
+  // Opens the image as the user does (the first one shows the main window)
+  // and the view of its first entry (tests/LookUiTest.cpp).
+  TFileView& OpenFirstEntryOf(const std::filesystem::path& image);
 
   HWND main = nullptr;
   TempDir dir_;

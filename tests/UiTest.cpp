@@ -788,7 +788,7 @@ TEST_F(Forms, WindowsGoBeforeTheFontsAndPicturesTheyShow) {
   ASSERT_NE(hook, nullptr);
   DestroyForms();
   UnhookWindowsHookEx(hook);
-  EXPECT_EQ(controlsDestroyed, 7 + 5);  // the controls of both forms
+  EXPECT_EQ(controlsDestroyed, 7 + 4 + 5);  // the controls of both forms, the find line's too
   EXPECT_EQ(goneAtDestroy, std::vector<std::string>{});
   CreateForms();
 }
@@ -1325,7 +1325,8 @@ TEST_F(Forms, TheWindowMenuHoldsTheCommandsAndEachDoesWhatItsKeyDoes) {
     if (id != 0 && id != static_cast<UINT>(-1) && id < 0xF000) items.push_back(text);
   }
   EXPECT_EQ(items, (std::vector<std::string>{"&View file\tF3", "Disk &map\tCtrl+M", "Co&py listing as text\tCtrl+C",
-                                             "Re&ad folder again\tF5", "Open another &image...\tAlt+O",
+                                             "Copy C64 view as pictu&re\tCtrl+Shift+C", "Re&ad folder again\tF5",
+                                             "Open another &image...\tAlt+O", "&Find files...\tCtrl+F",
                                              "&Own lines\tCtrl+1", "C64 &upper case/graphics\tCtrl+2",
                                              "C64 &lower/upper case\tCtrl+3", "&Keys...\tF1"}));
 
@@ -1335,12 +1336,15 @@ TEST_F(Forms, TheWindowMenuHoldsTheCommandsAndEachDoesWhatItsKeyDoes) {
     UINT item;
     WPARAM key;
     bool ctrl, alt;
+    bool shift = false;
   };
   const Case cases[] = {
       {"view file", IDM_VIEWFILE, VK_F3, false, false},   {"copy", IDM_COPY, 'C', true, false},
+      {"copy as a picture", IDM_COPYPICTURE, 'C', true, false, true},
       {"read the folder again", IDM_REFRESH, VK_F5, false, false}, {"open", IDM_OPEN, 'o', false, true},
       {"upper case/graphics", IDM_VIEW_UPPER, '2', true, false}, {"lower/upper case", IDM_VIEW_LOWER, '3', true, false},
-      {"keys", IDM_KEYS, VK_F1, false, false},     {"map", IDM_MAP, 'M', true, false},
+      {"keys", IDM_KEYS, VK_F1, false, false},            {"find", IDM_FIND, 'F', true, false},
+      {"map", IDM_MAP, 'M', true, false},
   };
   HHOOK hook = SetWindowsHookExA(WH_CBT, WatchActivation, nullptr, GetCurrentThreadId());
   ASSERT_NE(hook, nullptr);
@@ -1349,6 +1353,7 @@ TEST_F(Forms, TheWindowMenuHoldsTheCommandsAndEachDoesWhatItsKeyDoes) {
     SCOPED_TRACE(c.name);
     const auto after = [&](How how) {
       Form1->ShowView(TForm1::ListView::Own);
+      Form1->CloseFindLine();
       Form1->BitBtn2Click();  // a.d64 again, its folder listed again
       SetFocus(list);
       ImageBuilder().Name("ADDED").Write(dir_ / "b.d64");  // seen by Next only once the folder is read again
@@ -1359,7 +1364,15 @@ TEST_F(Forms, TheWindowMenuHoldsTheCommandsAndEachDoesWhatItsKeyDoes) {
       EXPECT_TRUE(Pump());
       activated.clear();
       if (how == ByMenu) PostMessageA(main, WM_SYSCOMMAND, c.item, 0);
-      if (how == ByKey && c.ctrl) CtrlKey(list, c.key);
+      if (how == ByKey && c.ctrl) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = c.shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        CtrlKey(list, c.key);
+        keys[VK_SHIFT] = 0;
+        SetKeyboardState(keys);
+      }
       if (how == ByKey && c.alt) AltKey(list, static_cast<char>(c.key));
       if (how == ByKey && !c.ctrl && !c.alt) Key(list, c.key);
       Key(keys.Rows.Handle(), VK_ESCAPE);  // closes the Keys box, where it opened
@@ -1369,7 +1382,8 @@ TEST_F(Forms, TheWindowMenuHoldsTheCommandsAndEachDoesWhatItsKeyDoes) {
       state += "; views " + std::to_string(Form1->FileViews().size() - views);
       if (Form1->FileViews().size() > views) state += " of " + NarrowPath(Form1->FileViews().back()->LineText(0));
       state += "; dialogs " + std::to_string(dialogs.size()) + "; boxes " + std::to_string(messageBoxes.size());
-      state += "; clipboard " + NarrowPath(ClipboardText()) + "; active";
+      state += "; clipboard " + NarrowPath(ClipboardText()) + "; find line " +
+               (Form1->FindLineOpen() ? "open" : "closed") + "; active";
       for (const std::string& window : activated) state += " " + window;
       Key(list, VK_RETURN);  // Next
       EXPECT_TRUE(Pump());
@@ -1410,7 +1424,7 @@ std::vector<std::string> ReadmeKeyRows() {
 }
 
 // F1 shows the Keys box over the main window, its rows those of the
-// README's table of keys, all on the screen without scrolling. OK, Enter
+// README's table of keys, on the screen. OK, Enter
 // and Esc close it, and the focus comes back to where it was.
 TEST_F(Forms, TheKeysBoxShowsTheReadmesTableOfKeys) {
   const std::vector<std::string> readme = ReadmeKeyRows();
@@ -1424,10 +1438,33 @@ TEST_F(Forms, TheKeysBoxShowsTheReadmesTableOfKeys) {
   std::vector<std::string> rows;
   for (int i = 0; i < box.RowCount(); ++i) rows.push_back(NarrowPath(box.RowText(i)));
   EXPECT_EQ(rows, readme);
-  EXPECT_FALSE(GetWindowLongA(box.Rows.Handle(), GWL_STYLE) & WS_VSCROLL) << "the rows are scrolled";
+  // At 96 dpi every row shows at once. On a screen of 144 dpi the rows are
+  // taller than the screen has room for: the list scrolls, down to its last.
+  const bool scrolls = GetWindowLongA(box.Rows.Handle(), GWL_STYLE) & WS_VSCROLL;
+  if (win::ScreenDpi() == 96) {
+    EXPECT_FALSE(scrolls) << "the rows are scrolled";
+  }
+  if (scrolls) {
+    SendMessageW(box.Rows.Handle(), LB_SETTOPINDEX, static_cast<WPARAM>(box.RowCount() - 1), 0);
+    RECT last{};
+    SendMessageW(box.Rows.Handle(), LB_GETITEMRECT, static_cast<WPARAM>(box.RowCount() - 1),
+                 reinterpret_cast<LPARAM>(&last));
+    EXPECT_GT(SendMessageW(box.Rows.Handle(), LB_GETTOPINDEX, 0, 0), 0);
+    EXPECT_LE(last.bottom, ClientRectOf(box.Rows.Handle()).bottom) << "the last row in sight";
+    SendMessageW(box.Rows.Handle(), LB_SETTOPINDEX, 0, 0);
+  }
   RECT place{}, work{};
   GetWindowRect(box.Handle(), &place);
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  int rowsHeight = 0;
+  for (int i = 0; i < box.RowCount(); ++i)
+    rowsHeight += static_cast<int>(SendMessageA(box.Rows.Handle(), LB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0));
+  const RECT rowsClient = ClientRectOf(box.Rows.Handle());
+  EXPECT_EQ(scrolls, rowsHeight > rowsClient.bottom) << rowsHeight << " pixels of rows in " << rowsClient.bottom;
+  if (scrolls) {
+    // Only where the box fills the work area's height.
+    EXPECT_GE(place.bottom - place.top, (work.bottom - work.top) * 9 / 10);
+  }
   EXPECT_TRUE(place.left >= work.left && place.top >= work.top && place.right <= work.right &&
               place.bottom <= work.bottom);
 

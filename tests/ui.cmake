@@ -7,6 +7,8 @@ if(WIN32 AND TARGET sk_ui)
   add_executable(ui_tests ${CMAKE_CURRENT_LIST_DIR}/UiTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FileViewUiTest.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/FormatsUiTest.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/ArchiveUiTest.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/LookUiTest.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/FindUiTest.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/MapViewUiTest.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/C64FontTest.cpp
                  ${CMAKE_CURRENT_LIST_DIR}/Process_common.cpp
@@ -27,17 +29,27 @@ if(WIN32 AND TARGET sk_ui)
     set_target_properties(ui_tests PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/ui-wine.sh)
   endif()
   add_test(NAME ui_tests COMMAND ui_tests)
+  # The file view's saved pictures and its pixels of them are left in
+  # window-pictures for window_png to read back.
   set_tests_properties(ui_tests PROPERTIES
-    ENVIRONMENT "SK_UI_PREFIX=${CMAKE_BINARY_DIR}/ui-wine"
+    ENVIRONMENT "SK_UI_PREFIX=${CMAKE_BINARY_DIR}/ui-wine;SK_WINDOW_PICTURES=${CMAKE_BINARY_DIR}/window-pictures"
+    FIXTURES_SETUP window_pictures
     TIMEOUT 300)
+  find_package(Python3 COMPONENTS Interpreter)
+  if(Python3_Interpreter_FOUND)
+    add_test(NAME window_png
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/window_png_test.py
+                     ${CMAKE_BINARY_DIR}/window-pictures)
+    set_tests_properties(window_png PROPERTIES FIXTURES_REQUIRED window_pictures TIMEOUT 300)
+  endif()
   # The tests that hold at any resolution, on a screen of 144 dpi (150 %):
   # the artwork drawn for it; the Keys box on the screen; the file view's
-  # size, place and rows; the map's cells; and, with no stand-in for Comic Sans MS, the About
+  # size, place and rows; the map's cells; a picture's pixels, scaled by a whole number; and, with no stand-in for Comic Sans MS, the About
   # box's title in the face the system puts in its place. The first one
   # asserts that the screen is at 144 dpi.
   add_test(NAME ui_tests_144dpi COMMAND ui_tests)
   set_tests_properties(ui_tests_144dpi PROPERTIES
-    ENVIRONMENT "SK_UI_PREFIX=${CMAKE_BINARY_DIR}/ui-wine-144dpi;SK_WINE_DPI=144;SK_UI_EXPECT_DPI=144;SK_WINE_NO_STAND_IN=1;GTEST_FILTER=Screen.*:Forms.PicturesAreNeitherStretchedNorCentred:Forms.ButtonsDrawTheirGlyphOnTheirSide:Forms.TheViewsShowTheC64ListingInEitherSetAndTheOwnLines:Forms.AboutTitleFitsItsLabel:Forms.TheKeysBoxShowsTheReadmesTableOfKeys:Forms.TheViewStandsBesideTheMainWindowOrCascadedAndOnTheScreen:Forms.TheSelectedRowIsDrawnInReverseAndNoRowUnderAFocusFrame:Forms.TheMapsCellsScaleWithTheScreen:C64FontTest.*"
+    ENVIRONMENT "SK_UI_PREFIX=${CMAKE_BINARY_DIR}/ui-wine-144dpi;SK_WINE_DPI=144;SK_UI_EXPECT_DPI=144;SK_WINE_NO_STAND_IN=1;GTEST_FILTER=Screen.*:Forms.PicturesAreNeitherStretchedNorCentred:Forms.ButtonsDrawTheirGlyphOnTheirSide:Forms.TheViewsShowTheC64ListingInEitherSetAndTheOwnLines:Forms.AboutTitleFitsItsLabel:Forms.TheKeysBoxShowsTheReadmesTableOfKeys:Forms.TheViewStandsBesideTheMainWindowOrCascadedAndOnTheScreen:Forms.TheSelectedRowIsDrawnInReverseAndNoRowUnderAFocusFrame:Forms.TheMapsCellsScaleWithTheScreen:C64FontTest.*:Forms.APictureFileShowsAsItsPictureAndSavesAsPng"
     TIMEOUT 300)
   # Image bytes on a code page of double-byte characters: Wine takes its ANSI
   # code page from the Unix locale, here Japanese (932), made in the build

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "image/Formats.h"
+#include "rtl/Errors.h"
 #include "rtl/FileIO.h"
 #include "rtl/Folder.h"
 
@@ -15,6 +16,17 @@ std::string_view LastName(const std::string& name) { return std::string_view(nam
 }  // namespace
 
 bool IsNestedArchive(const archive::Member& member) { return archive::IsArchiveName(LastName(member.name)); }
+
+std::unique_ptr<archive::Archive> OpenWalkedArchive(const std::string& openPath, ListedType kind, std::string& error) {
+  try {
+    return archive::OpenArchive(openPath, kind);
+  } catch (const archive::ArchiveError& e) {
+    error = ErrorBoxText(e.Reason());
+  } catch (const std::exception& e) {
+    error = ErrorBoxText(e.what());
+  }
+  return nullptr;
+}
 
 bool IsWalkedFileName(std::string_view name) { return IsImageName(name) || archive::IsArchiveName(name); }
 

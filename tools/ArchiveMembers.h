@@ -21,6 +21,10 @@ bool IsMemberImage(const archive::Member& member);
 // Whether the file name (the last part of a path) is one of an archive.
 bool IsArchivePath(std::string_view path);
 
+// Opens the archive a walk meets at `openPath` (shown as `path`); null, with
+// the error text to show for it in `error`, when it cannot be read.
+std::unique_ptr<archive::Archive> OpenWalkedArchive(const std::string& openPath, ListedType kind, std::string& error);
+
 // The members of `archive` a walk lists: those whose names are of images
 // or of archives (which are not opened, but reported: see IsNestedArchive),
 // folders' own entries and other files left out, in the walk's name order.

@@ -1,4 +1,5 @@
 // --find and --disk: the listing narrowed to what a query finds.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "image/Petscii.h"
 #include "rtl/Errors.h"
 #include "rtl/Folder.h"
+#include "tools/ArchiveMembers.h"
 #include "tools/FolderWalk.h"
 #include "tools/JsonLine.h"
 #include "tools/Output.h"
@@ -66,12 +68,62 @@ class Finder : public FolderVisitor {
         form_(options.form ? *options.form : IsTerminal(stdout) ? TextForm::Utf8 : TextForm::Raw),
         pathLines_(pathLines && !options.json) {}
 
+  // An image, or an archive's image members, as the listing walks them.
   bool Image(const std::string& path, const std::string& openPath, ListedType kind) override {
+    if (IsArchivePath(path)) return Archive(path, openPath, kind);
     if (path.empty()) {
       Fail(path, ErrorBoxText(EInOutError(ioFileNotFound).what()));
       return true;
     }
     ReadImageRecord(openPath, kind, record_);
+    return Searched(path);
+  }
+  bool Image(const std::string& path) { return Image(path, path, ListedType::Unknown); }
+
+  // The member of an archive named by its path ("pack.zip/GAME.d64").
+  bool NamedMember(const std::string& path, const std::string& archivePath, const std::string& name) {
+    std::string error;
+    std::unique_ptr<archive::Archive> a = OpenWalkedArchive(archivePath, ListedType::Unknown, error);
+    const archive::Member* m = a ? FindMember(*a, name) : nullptr;
+    if (!a)
+      Fail(archivePath, error);
+    else if (!m)
+      Fail(path, "no such member in the archive");
+    else if (!IsMemberImage(*m) && !IsNestedArchive(*m))
+      Fail(path, "not a disk image");
+    else
+      return Member(archivePath, *a, *m);
+    return !out_.Failed();
+  }
+
+  void FolderFailed(const std::string& path, const std::string& message) override { Fail(path, message); }
+
+ private:
+  bool Archive(const std::string& path, const std::string& openPath, ListedType kind) {
+    std::string error;
+    std::unique_ptr<archive::Archive> a = OpenWalkedArchive(openPath, kind, error);
+    if (!a) {
+      Fail(path, error);
+      return !out_.Failed();
+    }
+    ImageMembers(*a, members_);
+    for (const archive::Member* m : members_)
+      if (!Member(path, *a, *m)) return false;
+    return !out_.Failed();
+  }
+
+  bool Member(const std::string& archivePath, archive::Archive& a, const archive::Member& m) {
+    const std::string path = MemberPath(archivePath, m);
+    if (IsNestedArchive(m)) {
+      Fail(path, "an archive inside an archive, not opened");
+      return !out_.Failed();
+    }
+    ReadImageRecord(m.name, record_, [&] { return MemberSource(a, m, ListingPrefix(m.name)); });
+    return Searched(path);
+  }
+
+  // What the query finds in the record read: its lines printed, its error told.
+  bool Searched(const std::string& path) {
     if (options_.query.Match(record_.disk, entries_)) {
       found_ = true;
       Print(path);
@@ -79,9 +131,8 @@ class Finder : public FolderVisitor {
     if (record_.failed) Fail(path, record_.error);
     return !out_.Failed();
   }
-  bool Image(const std::string& path) { return Image(path, path, ListedType::Unknown); }
 
-  void FolderFailed(const std::string& path, const std::string& message) override { Fail(path, message); }
+ public:
   bool Stopped() const { return out_.Failed(); }
 
   int Finish() {
@@ -148,6 +199,7 @@ class Finder : public FolderVisitor {
   Output out_;
   ImageRecord record_, shown_;
   std::vector<std::uint32_t> entries_;
+  std::vector<const archive::Member*> members_;
   std::string text_;
   bool found_ = false, failed_ = false;
 };
@@ -165,13 +217,16 @@ int RunFind(const ListerOptions& options) {
   bool anyFolder = false;
   for (const std::string& path : options.paths) {
     folders.push_back(IsFolder(path));
-    anyFolder = anyFolder || folders.back();
+    anyFolder = anyFolder || folders.back() || IsArchivePath(path);  // an archive's members are named too
   }
   // As in the listing: one image named alone has no path line.
   Finder finder(options, options.paths.size() > 1 || anyFolder);
   for (std::size_t i = 0; i < options.paths.size() && !finder.Stopped(); ++i) {
+    std::string archivePath, member;
     if (folders[i])
       WalkFolder(options.paths[i], options.recursive, finder);
+    else if (SplitMemberPath(options.paths[i], archivePath, member))
+      finder.NamedMember(options.paths[i], archivePath, member);
     else
       finder.Image(options.paths[i]);
   }

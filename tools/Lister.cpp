@@ -89,14 +89,10 @@ class Lister : public FolderVisitor {
 
  private:
   std::unique_ptr<archive::Archive> Open(const std::string& path, const std::string& openPath, ListedType kind) {
-    try {
-      return archive::OpenArchive(openPath, kind);
-    } catch (const archive::ArchiveError& e) {
-      Fail(path, ErrorBoxText(e.Reason()));
-    } catch (const std::exception& e) {
-      Fail(path, ErrorBoxText(e.what()));
-    }
-    return nullptr;
+    std::string error;
+    std::unique_ptr<archive::Archive> a = OpenWalkedArchive(openPath, kind, error);
+    if (!a) Fail(path, error);
+    return a;
   }
 
   bool Member(const std::string& archivePath, archive::Archive& a, const archive::Member& m) {

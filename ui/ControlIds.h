@@ -23,6 +23,15 @@
 #define IDM_VIEW_OWN 0x130    // Ctrl+1
 #define IDM_VIEW_UPPER 0x140  // Ctrl+2
 #define IDM_VIEW_LOWER 0x150  // Ctrl+3
+// Ctrl+Shift+C: the C64 view (or, in the own view, the listing in the set
+// the C64 starts in) copied as a picture.
+#define IDM_COPYPICTURE 0x1E0
+#define IDM_FIND 0x1B0        // Ctrl+F: the find line
+// The find line, under the list while it is open.
+#define IDC_FIND_LABEL 501
+#define IDC_FIND_EDIT 502    // the pattern; Enter, Shift+Enter
+#define IDC_FIND_ALL 503     // Find all (Alt+A)
+#define IDC_FIND_STATUS 504  // how far the search has got, and what it found
 
 // Form2 (About box)
 #define IDC_ABOUT_IMAGE1 201
@@ -40,11 +49,21 @@
 #define IDM_FILEVIEW_SAVE 312  // Ctrl+S
 #define IDM_FILEVIEW_HEX 313   // H
 #define IDM_FILEVIEW_OPEN 314  // F3: in a sub-directory's view, the view of an entry
+#define IDM_FILEVIEW_CODE 315     // D: a program's machine code and back
+#define IDM_FILEVIEW_SAVEPNG 316  // Ctrl+Shift+S: a picture saved as PNG
+// Its controls for pictures and machine code.
+#define IDC_FILEVIEW_CODE 651
+#define IDC_FILEVIEW_SAVEPNG 652
+#define IDC_FILEVIEW_PICTURE 653
 // The readings, keys and radio items of its system menu (multiples of 16,
 // below 0xF000, as system menu items are).
 #define IDM_FILEVIEW_ASCII 0x310  // 1, Ctrl+1
 #define IDM_FILEVIEW_UPPER 0x320  // 2, Ctrl+2
 #define IDM_FILEVIEW_LOWER 0x330  // 3, Ctrl+3
+
+// The Find all window (TFindAll): every file found, and how far the search got.
+#define IDC_FINDALL_LIST 511
+#define IDC_FINDALL_STATUS 512
 
 // The Keys box (TKeysBox); its OK button is IDOK (1).
 #define IDC_KEYS_LIST 401

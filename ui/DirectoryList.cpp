@@ -89,6 +89,13 @@ int DirectoryList::CurrentEntry() const {
   return row >= 1 && row + 1 < list_.Count() ? static_cast<int>(row) - 1 : -1;
 }
 
+void DirectoryList::SelectEntry(int entry) {
+  // A C64 listing's first row is its header.
+  const int row = view_ == View::Own ? entry : entry + 1;
+  if (entry < 0 || row >= list_.Count() || (view_ != View::Own && row + 1 >= list_.Count())) return;
+  SendMessageW(list_.Handle(), LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+}
+
 std::wstring DirectoryList::Text(const std::string& caption) const {
   std::wstring text;
   if (view_ != View::Own) {

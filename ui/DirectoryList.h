@@ -51,6 +51,9 @@ class DirectoryList {
   // the list's focus rectangle. -1 when that row is no entry (a C64
   // listing's header and free lines) or the list is empty.
   int CurrentEntry() const;
+  // Selects the row of directory entry `entry` (0-based) and scrolls it
+  // into sight; one that is no row changes nothing.
+  void SelectEntry(int entry);
   // The disk as far as the image reader read it, whose entries are the
   // rows; nullptr before any.
   const Disk* ShownDisk() const { return disk_ ? &*disk_ : nullptr; }

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "image/C64Listing.h"
+#include "image/C64Palette.h"
+#include "image/Png.h"
 #include "rtl/Errors.h"
 #include "rtl/FileIO.h"
 #include "rtl/Unicode.h"
@@ -23,6 +25,7 @@ constexpr int RowsShown = 25;
 constexpr int Margin = 2;        // design pixels left of the text
 constexpr int ButtonStrip = 41;  // design pixels under the list: 8 + a button of 25 + 8
 constexpr int Gap = 8;           // design pixels between the view and the main window beside it
+constexpr int PictureBorder = 8;  // design pixels at least around a picture, as the C64's border
 
 CharSet SetOf(Reading reading) {
   return reading == Reading::LowerUpper ? CharSet::LowerUpper : CharSet::UpperGraphics;
@@ -54,14 +57,22 @@ TFileView::TFileView(HWND owner)
   // buttons: the size every view opens in, made so at once (a top-level
   // window's size set afterwards costs a trip to the X server under Wine).
   // Open places it.
+  textClient_ = {ColumnsShown * cell_ + 2 * win::Scale(Margin) + GetSystemMetrics(SM_CXVSCROLL) +
+                     2 * GetSystemMetrics(SM_CXEDGE),
+                 RowsShown * cell_ + GetSystemMetrics(SM_CYHSCROLL) + 2 * GetSystemMetrics(SM_CYEDGE) +
+                     win::Scale(ButtonStrip)};
+  // A picture's view shows it at the screen's scale, rounded to a whole
+  // number (twice as large at 144 dpi), with a border around it.
+  const int scale = std::max(1, (win::ScreenDpi() + 48) / 96);
+  pictureClient_ = {std::max<LONG>(textClient_.cx, kPictureWidth * scale + 2 * win::Scale(PictureBorder)),
+                    std::max<LONG>(textClient_.cy, kPictureHeight * scale + 2 * win::Scale(PictureBorder) +
+                                                       win::Scale(ButtonStrip))};
   CreateHandle({.className = "TFileView",
                 .caption = "",
                 .style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                 .exStyle = 0,
-                .clientWidth = ColumnsShown * cell_ + 2 * win::Scale(Margin) + GetSystemMetrics(SM_CXVSCROLL) +
-                               2 * GetSystemMetrics(SM_CXEDGE),
-                .clientHeight = RowsShown * cell_ + GetSystemMetrics(SM_CYHSCROLL) + 2 * GetSystemMetrics(SM_CYEDGE) +
-                                win::Scale(ButtonStrip),
+                .clientWidth = textClient_.cx,
+                .clientHeight = textClient_.cy,
                 .centred = false,
                 .left = 0,
                 .top = 0,
@@ -73,7 +84,12 @@ TFileView::TFileView(HWND owner)
   ListBox1.SetRowHeight(cell_);
   SaveButton.Create(form, IDC_FILEVIEW_SAVE, "&Save...", {8, 8, 83, 25});
   HexButton.Create(form, IDC_FILEVIEW_HEX, "&Hex dump", {99, 8, 83, 25});
-  for (win::BitButton* button : {&SaveButton, &HexButton}) button->SetFont(font_.Handle());
+  CodeButton.Create(form, IDC_FILEVIEW_CODE, "&Disassembly", {190, 8, 83, 25});
+  SavePictureButton.Create(form, IDC_FILEVIEW_SAVEPNG, "Save P&NG...", {190, 8, 83, 25});
+  for (win::BitButton* button : {&SaveButton, &HexButton, &CodeButton, &SavePictureButton})
+    button->SetFont(font_.Handle());
+  picture_.Create(form, IDC_FILEVIEW_PICTURE, {0, 0, 100, 100});
+  ShowWindow(picture_.Handle(), SW_HIDE);
   SetShortcuts(IDR_FILEVIEW_SHORTCUTS);
 
   // The ASCII reading's characters, in the main list's font.
@@ -104,19 +120,74 @@ void TFileView::Open(FileViewContent content, Reading reading, std::string image
   content_ = std::move(content);
   reading_ = content_.directory && reading == Reading::Ascii ? Reading::UpperGraphics : reading;
   imagePath_ = std::move(imagePath);
-  showsHex_ = false;
+  showsPicture_ = content_.picture.has_value();
+  form_ = content_.form;
   HWND form = Handle();
   SetWindowTextW(form, WidePath(content_.title).c_str());
-  ShowWindow(HexButton.Handle(), HasHexSwitch(content_.form) ? SW_SHOWNA : SW_HIDE);
+  ShowWindow(HexButton.Handle(), CanSwitchToHex() ? SW_SHOWNA : SW_HIDE);
+  ShowWindow(CodeButton.Handle(), CanSwitchToCode() && content_.form != ViewForm::Code ? SW_SHOWNA : SW_HIDE);
+  ShowWindow(SavePictureButton.Handle(), content_.picture ? SW_SHOWNA : SW_HIDE);
+  if (content_.picture) {
+    const Rgb border = kC64Palette[content_.picture->border & 0x0F];
+    picture_.SetPicture(content_.picture->image, RGB(border.r, border.g, border.b));
+  }
   for (const ReadingItem& r : kReadings)
     if (r.reading == reading_)
       CheckMenuRadioItem(GetSystemMenu(form, FALSE), IDM_FILEVIEW_ASCII, IDM_FILEVIEW_LOWER, r.id, MF_BYCOMMAND);
   ShowWindow(SaveButton.Handle(), content_.directory ? SW_HIDE : SW_SHOWNA);
-  MakeLines();
-  FillList();
+  // A picture's size or the text's, where the window had the other kind
+  // (a size the user gave it stays for the same kind; a top-level window's
+  // size costs a trip to the X server under Wine).
+  if (content_.picture.has_value() != pictureSized_) {
+    pictureSized_ = content_.picture.has_value();
+    const SIZE wanted = pictureSized_ ? pictureClient_ : textClient_;
+    RECT frame{0, 0, wanted.cx, wanted.cy};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(form, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongW(form, GWL_EXSTYLE)));
+    SetWindowPos(form, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ShowForm();
   Place(cascade);
   Show();
-  ListBox1.Focus();
+  if (showsPicture_) {
+    picture_.Focus();
+  } else {
+    ListBox1.Focus();
+  }
+}
+
+bool TFileView::CanSwitchToCode() const {
+  return !content_.picture && !content_.directory && HasCode(content_.entry, content_.file);
+}
+
+const char* TFileView::BackLabel() const {
+  if (content_.picture) return "&Picture";
+  switch (content_.form) {
+    case ViewForm::Basic: return "&Listing";
+    case ViewForm::Text: return "&Text";
+    case ViewForm::Code: return "&Disassembly";
+    default: return "&Hex dump";
+  }
+}
+
+// The picture in place of the list, or the list of the form's lines.
+void TFileView::ShowForm() {
+  if (showsPicture_) {
+    ListBox1.Clear();
+    lines_ = ViewLines(reading_);
+    ShowWindow(ListBox1.Handle(), SW_HIDE);
+    ShowWindow(picture_.Handle(), SW_SHOWNA);
+  } else {
+    MakeLines();
+    FillList();
+    ShowWindow(picture_.Handle(), SW_HIDE);
+    ShowWindow(ListBox1.Handle(), SW_SHOWNA);
+  }
+  if (HexButton.Handle()) SetWindowTextA(HexButton.Handle(), ShowsHex() ? BackLabel() : "&Hex dump");
+  if (CodeButton.Handle())
+    SetWindowTextA(CodeButton.Handle(),
+                   form_ == ViewForm::Code && content_.form != ViewForm::Code ? BackLabel() : "&Disassembly");
 }
 
 // Beside the owner, on the right or else on the left, where the work area
@@ -171,7 +242,7 @@ void TFileView::MakeLines() {
     return;
   }
   listing_.clear();
-  lines_ = FileViewLines(content_.entry, content_.file, showsHex_ ? ViewForm::Hex : content_.form, reading_);
+  lines_ = FileViewLines(content_.entry, content_.file, form_, reading_);
 }
 
 // A line's text as the list and the clipboard hold it: a listing's as the
@@ -200,7 +271,6 @@ void TFileView::FillList() {
   });
   ListBox1.SetScrollWidth(static_cast<int>(lines_.Widest()) * CellWidth() + 2 * win::Scale(Margin));
   ListBox1.EndUpdate();
-  if (HexButton.Handle()) SetWindowTextA(HexButton.Handle(), showsHex_ ? (content_.form == ViewForm::Basic ? "&Listing" : "&Text") : "&Hex dump");
 }
 
 void TFileView::Layout() {
@@ -209,12 +279,20 @@ void TFileView::Layout() {
   const int strip = win::Scale(ButtonStrip);
   const int listHeight = std::max<int>(0, client.bottom - strip);
   MoveWindow(ListBox1.Handle(), 0, 0, client.right, listHeight, TRUE);
+  MoveWindow(picture_.Handle(), 0, 0, client.right, listHeight, TRUE);
   const int buttonTop = listHeight + win::Scale(8);
   MoveWindow(SaveButton.Handle(), win::Scale(8), buttonTop, win::Scale(83), win::Scale(25), TRUE);
   MoveWindow(HexButton.Handle(), win::Scale(99), buttonTop, win::Scale(83), win::Scale(25), TRUE);
+  for (win::BitButton* button : {&CodeButton, &SavePictureButton})
+    MoveWindow(button->Handle(), win::Scale(190), buttonTop, win::Scale(83), win::Scale(25), TRUE);
 }
 
+// A picture view copies its picture.
 void TFileView::CopyLines() {
+  if (showsPicture_) {
+    win::SetClipboardPicture(Handle(), content_.picture->image);
+    return;
+  }
   text_.clear();
   std::size_t line = 0;
   lines_.ForEach([this, &line](std::span<const std::uint8_t> cells) {
@@ -227,10 +305,28 @@ void TFileView::CopyLines() {
 }
 
 void TFileView::HexClick() {
-  if (!HasHexSwitch(content_.form)) return;
-  showsHex_ = !showsHex_;
-  MakeLines();
-  FillList();
+  if (!CanSwitchToHex()) return;
+  if (ShowsHex()) {
+    showsPicture_ = content_.picture.has_value();
+    form_ = content_.form;
+  } else {
+    showsPicture_ = false;
+    form_ = ViewForm::Hex;
+  }
+  ShowForm();
+  if (!showsPicture_ && GetFocus() == picture_.Handle()) ListBox1.Focus();
+  if (showsPicture_ && GetFocus() == ListBox1.Handle()) picture_.Focus();
+}
+
+// Machine code from any other form, and back to the form the view opened
+// in; a view that opened in its machine code has H for the hex dump.
+void TFileView::CodeClick() {
+  if (!CanSwitchToCode() || (form_ == ViewForm::Code && content_.form == ViewForm::Code)) {
+    MessageBeep(MB_OK);
+    return;
+  }
+  form_ = form_ == ViewForm::Code ? content_.form : ViewForm::Code;
+  ShowForm();
 }
 
 // As the main window's list: the selected row, else the focus row; the
@@ -267,6 +363,7 @@ void TFileView::ShowReading(Reading reading) {
   for (const ReadingItem& r : kReadings)
     if (r.reading == reading)
       CheckMenuRadioItem(GetSystemMenu(Handle(), FALSE), IDM_FILEVIEW_ASCII, IDM_FILEVIEW_LOWER, r.id, MF_BYCOMMAND);
+  if (showsPicture_) return;  // the lines are made in the reading when they are shown
   MakeLines();
   FillList();
   // The place in the file stays where the lines are the same ones, as in
@@ -284,25 +381,57 @@ void TFileView::SaveClick() {
   win::SaveDialog dialog;
   dialog.Filter = std::string("All files\0*.*\0", 14);
   dialog.FileName = content_.saveName;
+  if (RunSaveDialog(dialog)) SaveAs(dialog.FileName);
+}
+
+// Asks before an overwrite. The dialog may move the current directory,
+// which the main window's Next and Back go by: it goes back to where it was.
+bool TFileView::RunSaveDialog(win::SaveDialog& dialog) {
   dialog.Options = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER |
                    OFN_ENABLESIZING;
-  // The dialog may move the current directory, which the main window's
-  // Next and Back go by: it goes back to where it was.
   const std::string folder = ::CurrentDirectory();
   const bool chosen = dialog.Execute(Handle());
   ::ChangeDirectory(folder);
-  if (chosen) SaveAs(dialog.FileName);
+  return chosen;
 }
 
-void TFileView::SaveAs(const std::string& path) {
-  // The file the chosen name stands for, as every program takes a name
-  // typed in a dialog: its full path by the Win32 rules (a trailing dot
-  // goes). The viewer never writes an image, not even when asked to save
-  // over it; the image is known by its exact path, so a file beside it
-  // whose name differs only in such a dot is no image of this view.
+// The file the chosen name stands for, as every program takes a name typed
+// in a dialog: its full path by the Win32 rules (a trailing dot goes). The
+// viewer never writes an image, not even when asked to save over it; the
+// image is known by its exact path, so a file beside it whose name differs
+// only in such a dot is no image of this view.
+std::string TFileView::SaveTarget(const std::string& path) const {
   const std::string target = NarrowPath(FullWidePath(WidePath(path)));
   if (SameFile(target, imagePath_)) throw EInOutError(ioAccessDenied);
-  win::WriteWholeFile(target, content_.file.bytes);
+  return target;
+}
+
+void TFileView::SaveAs(const std::string& path) { win::WriteWholeFile(SaveTarget(path), content_.file.bytes); }
+
+// The Save dialog as Save shows it, for a PNG file of the name the file
+// would be saved under, its extension .png.
+void TFileView::SavePictureClick() {
+  if (!content_.picture) {
+    MessageBeep(MB_OK);
+    return;
+  }
+  win::SaveDialog dialog;
+  static constexpr char kFilter[] = "PNG pictures\0*.png\0All files\0*.*\0";
+  dialog.Filter = std::string(kFilter, sizeof kFilter - 1);
+  dialog.DefaultExt = "png";
+  const std::size_t dot = content_.saveName.rfind('.');
+  dialog.FileName = (dot == std::string::npos ? content_.saveName : content_.saveName.substr(0, dot)) + ".png";
+  if (RunSaveDialog(dialog)) SavePictureAs(dialog.FileName);
+}
+
+// The picture as the lister's --png writes it: its 320 x 200 pixels, one a
+// C64 pixel, without the border.
+void TFileView::SavePictureAs(const std::string& path) {
+  const std::string target = SaveTarget(path);
+  std::vector<std::uint8_t> png;
+  if (!content_.picture || !EncodePng(content_.picture->image, png))
+    throw std::runtime_error("The picture cannot be written as PNG.");
+  win::WriteWholeFile(target, png);
 }
 
 void TFileView::OnCommand(int id, int code, HWND) {
@@ -311,6 +440,8 @@ void TFileView::OnCommand(int id, int code, HWND) {
     case IDM_FILEVIEW_COPY: CopyLines(); break;
     case IDM_FILEVIEW_SAVE: SaveClick(); break;
     case IDM_FILEVIEW_HEX: HexClick(); break;
+    case IDM_FILEVIEW_CODE: CodeClick(); break;
+    case IDM_FILEVIEW_SAVEPNG: SavePictureClick(); break;
     case IDM_FILEVIEW_OPEN: OpenEntry(); break;
     case IDC_FILEVIEW_LIST:
       // A double click on a row (one below the last selects the last, and
@@ -337,6 +468,12 @@ void TFileView::OnCommand(int id, int code, HWND) {
     case IDC_FILEVIEW_HEX:
       if (click) HexClick();
       break;
+    case IDC_FILEVIEW_CODE:
+      if (click) CodeClick();
+      break;
+    case IDC_FILEVIEW_SAVEPNG:
+      if (click) SavePictureClick();
+      break;
   }
 }
 
@@ -349,6 +486,8 @@ void TFileView::OnClose() {
   content_ = {};
   lines_ = ViewLines();
   listing_ = {};
+  picture_.Clear();
+  showsPicture_ = false;
   imagePath_.clear();
   if (HWND owner = GetWindow(Handle(), GW_OWNER))
     PostMessageW(owner, WM_FILEVIEWCLOSED, 0, reinterpret_cast<LPARAM>(this));
@@ -368,6 +507,8 @@ bool TFileView::OnDrawItem(const DRAWITEMSTRUCT& item) {
   switch (item.CtlID) {
     case IDC_FILEVIEW_SAVE: SaveButton.Draw(item, 0); return true;
     case IDC_FILEVIEW_HEX: HexButton.Draw(item, 0); return true;
+    case IDC_FILEVIEW_CODE: CodeButton.Draw(item, 0); return true;
+    case IDC_FILEVIEW_SAVEPNG: SavePictureButton.Draw(item, 0); return true;
     case IDC_FILEVIEW_LIST: break;
     default: return false;
   }

@@ -5,6 +5,7 @@
 #include "image/Disk.h"
 #include "image/ImageFile.h"
 #include "image/ImageSource.h"
+#include "image/Picture.h"
 #include "image/SaveName.h"
 #include "ui/FileView.h"
 
@@ -42,7 +43,15 @@ FileViewContent ReadFileView(const ViewedImage& image, const DiskEntry& entry) {
     }
   }
   content.file.bytes.shrink_to_fit();  // the view holds it as long as it is open
+  // A picture shows as the picture; a program that is no BASIC listing,
+  // as its machine code.
   content.form = NaturalViewForm(content.entry, content.file);
+  Picture picture;
+  if (DecodePicture(content.file.bytes, picture)) {
+    content.picture = std::move(picture);
+  } else if (content.form == ViewForm::Hex && HasCode(content.entry, content.file)) {
+    content.form = ViewForm::Code;
+  }
   content.saveName = SuggestedFileName(content.entry);
   content.title = content.saveName + " - " + image.Title();
   content.image = image;

@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <initializer_list>
+#include <optional>
+#include <string>
 #include <utility>
 
+#include "image/C64Listing.h"
+#include "image/C64Picture.h"
 #include "image/ImageFile.h"
 #include "rtl/FileIO.h"
 #include "rtl/Folder.h"
@@ -25,6 +30,33 @@ namespace {
 constexpr char Esc = 27;
 constexpr UINT EastEuropeanCodePage = 1250;
 constexpr UINT_PTR kMapTimer = 1;  // the open map follows the image shown
+
+// The find line's search tells the window from its thread (wParam the
+// search's number, so that the word of a search since ended is known as such); its
+// progress is shown a few times a second.
+constexpr UINT WM_SEARCHTOLD = WM_APP + 30;
+constexpr UINT_PTR SearchProgressTimer = 2;  // the map's timer is 1
+constexpr UINT SearchProgressMs = 100;
+// The list's height, design pixels: the whole of the space above the label,
+// or above the find line while that is open.
+constexpr int ListHeight = 257, ListHeightBesideFind = 213;
+
+// The ends of the find line's search, as Next's notice tells the folder's.
+constexpr char NoMatchAfterNotice[] = "No image after this one has a file that matches.";
+constexpr char NoMatchBeforeNotice[] = "No image before this one has a file that matches.";
+constexpr char NoMatchNotice[] = "No image of this folder has a file that matches.";
+
+const char* EndNotice(bool fromImage, SearchDirection direction) {
+  if (!fromImage) return NoMatchNotice;
+  return direction == SearchDirection::Forward ? NoMatchAfterNotice : NoMatchBeforeNotice;
+}
+
+// A count as the window writes it, in groups of three: 100 000.
+std::string Count(std::size_t n) {
+  std::string digits = std::to_string(n);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, " ");
+  return digits;
+}
 
 // A double click on a button is two clicks.
 bool IsClick(int code) { return code == BN_CLICKED || code == BN_DOUBLECLICKED; }
@@ -58,8 +90,10 @@ constexpr MenuCommand MenuCommands[] = {
     {IDM_VIEWFILE, "&View file\tF3"},
     {IDM_MAP, "Disk &map\tCtrl+M"},
     {IDM_COPY, "Co&py listing as text\tCtrl+C"},
+    {IDM_COPYPICTURE, "Copy C64 view as pictu&re\tCtrl+Shift+C"},
     {IDM_REFRESH, "Re&ad folder again\tF5"},
     {IDM_OPEN, "Open another &image...\tAlt+O"},
+    {IDM_FIND, "&Find files...\tCtrl+F"},
     {0, nullptr},
     {IDM_VIEW_OWN, "&Own lines\tCtrl+1"},
     {IDM_VIEW_UPPER, "C64 &upper case/graphics\tCtrl+2"},
@@ -111,6 +145,16 @@ TForm1::TForm1()
   BitBtn4.Create(form, IDC_BITBTN4, "&Exit", {168, 344, 83, 25}, Side::Right);
   BitBtn4.SetGlyph(exitGlyph_.Handle(), 2);
   for (win::BitButton* button : {&BitBtn1, &BitBtn2, &BitBtn3, &BitBtn4}) button->SetFont(font_.Handle());
+
+  // The find line, hidden until Ctrl+F; after the buttons in the tab order.
+  FindLabel.Create(form, IDC_FIND_LABEL, "Find:", {4, 218, 28, 17});
+  FindEdit.Create(form, IDC_FIND_EDIT, {34, 215, 160, 21});
+  FindAllButton.Create(form, IDC_FIND_ALL, "Find &all", {198, 214, 71, 23});
+  FindStatus.Create(form, IDC_FIND_STATUS, "", {4, 239, 265, 17});
+  for (win::Control* control : std::initializer_list<win::Control*>{&FindLabel, &FindEdit, &FindAllButton, &FindStatus}) {
+    control->SetFont(font_.Handle());
+    ShowWindow(control->Handle(), SW_HIDE);
+  }
 
   OpenDialog1.Filter = std::string(OpenFilter, sizeof OpenFilter - 1);
   OpenDialog1.DefaultExt = "d64";
@@ -166,6 +210,22 @@ void TForm1::ShowView(ListView view) {
 void TForm1::DrawHeldBack() { directory_.DrawHeldBack(); }
 
 LRESULT TForm1::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_FINDALLSHOW) {
+    if (findAll_ && wParam < findAll_->Rows().size()) {
+      const TFindAll::Row row = findAll_->Rows()[wParam];
+      ShowFound(row.folder, row.name, row.member, row.entry);
+    }
+    return 0;
+  }
+  if (msg == WM_FINDALLSTOP) return StopSearch() ? TRUE : FALSE;
+  if (msg == WM_SEARCHTOLD) {
+    if (search_ && wParam == searchSerial_) SearchTold();
+    return 0;
+  }
+  if (msg == WM_TIMER && wParam == SearchProgressTimer) {
+    ShowSearchProgress();
+    return 0;
+  }
   if (msg == WM_TIMER && wParam == kMapTimer) {
     KillTimer(Handle(), kMapTimer);
     FollowOnMap();
@@ -286,9 +346,25 @@ void TForm1::BitBtn2KeyPress(char& key) { CloseOnEsc(key); }
 void TForm1::BitBtn3KeyPress(char& key) { CloseOnEsc(key); }
 void TForm1::BitBtn4KeyPress(char& key) { CloseOnEsc(key); }
 
-void TForm1::BitBtn1Click() { ::BitBtn1Click(*this); }
-void TForm1::BitBtn2Click() { ::BitBtn2Click(*this); }
-void TForm1::BitBtn3Click() { ::BitBtn3Click(*this); }
+// A step of the user's own ends the find line's search for the next image
+// (whose find would take the window away from where the user went); Find
+// all's goes on, its rows naming their folder.
+void TForm1::LeaveFindOfNext() {
+  if (search_ && !searchAll_) StopSearch();
+}
+
+void TForm1::BitBtn1Click() {
+  LeaveFindOfNext();
+  ::BitBtn1Click(*this);
+}
+void TForm1::BitBtn2Click() {
+  LeaveFindOfNext();
+  ::BitBtn2Click(*this);
+}
+void TForm1::BitBtn3Click() {
+  LeaveFindOfNext();
+  ::BitBtn3Click(*this);
+}
 void TForm1::BitBtn4Click() { Close(); }
 
 void TForm1::Image1Click() { Image1DblClick(); }
@@ -313,6 +389,7 @@ void TForm1::FormDropFiles(HDROP drop) {
   dragFinish(drop);
   // While a message box or the About box is up, the window takes nothing.
   if (first.empty() || !IsWindowEnabled(Handle())) return;
+  LeaveFindOfNext();
   ::OpenDroppedFile(*this, NarrowPath(first));
 }
 
@@ -330,7 +407,23 @@ void TForm1::CopyShownImage() {
   if (imageShown_) win::SetClipboardText(Handle(), directory_.Text(caption_));
 }
 
-void TForm1::RefreshFolder() { ::RefreshImageNames(*this); }
+// The listing as the C64 view draws it, in its set (in the own view, the
+// set the C64 starts in), the glyphs as at 100 %, with a cell's margin:
+// the picture the lister's --png writes of the image.
+void TForm1::CopyShownPicture() {
+  const Disk* disk = directory_.ShownDisk();
+  if (!imageShown_ || !disk) {
+    MessageBeep(MB_OK);
+    return;
+  }
+  const CharSet set = ViewCharSet();
+  win::SetClipboardPicture(Handle(), DrawC64Lines(C64Listing(*disk, set), set, kC64PictureMargin));
+}
+
+void TForm1::RefreshFolder() {
+  LeaveFindOfNext();
+  ::RefreshImageNames(*this);
+}
 
 // Kept with the name exactly as the image was opened: "a.d64." is another
 // file than "a.d64", and the file view and its Save go by this path.
@@ -471,6 +564,9 @@ void TForm1::OnCommand(int id, int code, HWND) {
     case IDM_COPY:
       CopyShownImage();
       break;
+    case IDM_COPYPICTURE:
+      CopyShownPicture();
+      break;
     case IDM_REFRESH:
       RefreshFolder();
       break;
@@ -482,6 +578,16 @@ void TForm1::OnCommand(int id, int code, HWND) {
       break;
     case IDM_KEYS:
       ShowKeys();
+      break;
+    case IDM_FIND:
+      OpenFindLine();
+      break;
+    case IDC_FIND_EDIT:
+      if (code == win::Edit::EnterCode) FindNext(SearchDirection::Forward);
+      if (code == win::Edit::ShiftEnterCode) FindNext(SearchDirection::Backward);
+      break;
+    case IDC_FIND_ALL:
+      if (IsClick(code)) FindAll();
       break;
     case IDM_MAP:
       ShowMap();
@@ -521,6 +627,13 @@ void TForm1::OnCommand(int id, int code, HWND) {
 // Esc reaches the form as one key whatever has the focus; it goes to the
 // key handler of the focused control, or of the form itself.
 void TForm1::OnCancelKey() {
+  // A search that runs is stopped first, wherever the focus is; then the
+  // find line, from its own controls, is closed.
+  if (StopSearch()) return;
+  if (findLineOpen_ && (GetFocus() == FindEdit.Handle() || GetFocus() == FindAllButton.Handle())) {
+    CloseFindLine();
+    return;
+  }
   using KeyHandler = void (TForm1::*)(char&);
   const std::pair<HWND, KeyHandler> handlers[] = {
       {ListBox1.Handle(), &TForm1::ListBox1KeyPress}, {BitBtn1.Handle(), &TForm1::BitBtn1KeyPress},
@@ -542,6 +655,7 @@ bool TForm1::OnDrawItem(const DRAWITEMSTRUCT& item) {
     case IDC_BITBTN2: BitBtn2.Draw(item, DefaultButtonId()); return true;
     case IDC_BITBTN3: BitBtn3.Draw(item, DefaultButtonId()); return true;
     case IDC_BITBTN4: BitBtn4.Draw(item, DefaultButtonId()); return true;
+    case IDC_FIND_ALL: FindAllButton.Draw(item, DefaultButtonId()); return true;
   }
   return false;
 }
@@ -550,4 +664,138 @@ bool TForm1::OnMeasureItem(MEASUREITEMSTRUCT& item) {
   if (item.CtlID != IDC_LISTBOX1) return false;
   ListBox1.MeasureItem(item);
   return true;
+}
+
+void TForm1::OpenFindLine() {
+  if (!findLineOpen_) {
+    findLineOpen_ = true;
+    MoveWindow(ListBox1.Handle(), 0, 0, win::Scale(273), win::Scale(ListHeightBesideFind), TRUE);
+    FindStatus.SetUnicodeText("");
+    for (win::Control* control :
+         std::initializer_list<win::Control*>{&FindLabel, &FindEdit, &FindAllButton, &FindStatus})
+      ShowWindow(control->Handle(), SW_SHOW);
+  }
+  FindEdit.Focus();
+  FindEdit.SelectAll();
+}
+
+void TForm1::CloseFindLine() {
+  StopSearch();
+  if (!findLineOpen_) return;
+  findLineOpen_ = false;
+  const bool focusInLine = GetFocus() == FindEdit.Handle() || GetFocus() == FindAllButton.Handle();
+  for (win::Control* control : std::initializer_list<win::Control*>{&FindLabel, &FindEdit, &FindAllButton, &FindStatus})
+    ShowWindow(control->Handle(), SW_HIDE);
+  MoveWindow(ListBox1.Handle(), 0, 0, win::Scale(273), win::Scale(ListHeight), TRUE);
+  if (focusInLine) ListBox1.Focus();
+}
+
+bool TForm1::StopSearch() {
+  if (!search_) return false;
+  KillTimer(Handle(), SearchProgressTimer);
+  // Ended before its next image: the wait is one image's read at most.
+  search_->Stop();
+  TellSearch("Stopped: ", *search_, " images searched");
+  search_.reset();
+  return true;
+}
+
+// The pattern as the lister's --find reads it; a wrong one is told, and no
+// search starts.
+bool TForm1::StartSearch(SearchDirection direction, bool all) {
+  StopSearch();
+  const std::string pattern = FindEdit.UnicodeText();
+  if (pattern.empty()) {
+    MessageBeep(MB_OK);
+    return false;
+  }
+  SearchQuery query;
+  std::string error;
+  query.byFile = query.file.Parse(pattern, false, error);
+  if (!query.byFile) {
+    ShowNotice(error);
+    return false;
+  }
+  std::optional<FolderSearch::Request> request = SearchFromShown(*this, direction, imageShown_ && !all);
+  searchPattern_ = pattern;
+  searchAll_ = all;
+  searchFromImage_ = imageShown_ && !all;
+  if (all) {
+    if (!findAll_) {
+      findAll_ = std::make_unique<TFindAll>(Handle(), listFont_.Handle());
+    }
+    findAll_->Begin(pattern, request ? request->folder : std::string());
+  }
+  if (!request) {
+    // Nothing lies that way: the end, as if searched.
+    FindStatus.SetUnicodeText("No more files match; no image lies that way");
+    if (all) findAll_->SetStatus("No images in this folder");
+    ShowNotice(EndNotice(searchFromImage_, direction));
+    return false;
+  }
+  request->query = std::move(query);
+  request->all = all;
+  HWND form = Handle();
+  const WPARAM serial = ++searchSerial_;
+  search_ = std::make_unique<FolderSearch>(Listing(), std::move(*request),
+                                           [form, serial] { PostMessageW(form, WM_SEARCHTOLD, serial, 0); });
+  ShowSearchProgress();
+  SetTimer(form, SearchProgressTimer, SearchProgressMs, nullptr);
+  if (!search_->Start()) SearchTold();  // no thread: it has run to its end
+  return true;
+}
+
+void TForm1::FindNext(SearchDirection direction) { StartSearch(direction, false); }
+
+void TForm1::FindAll() { StartSearch(SearchDirection::Forward, true); }
+
+void TForm1::ShowSearchProgress() {
+  if (search_) TellSearch("Searching: ", *search_, " images");
+}
+
+// The find line's status, and the Find all window's with what it found:
+// how far the search has got.
+void TForm1::TellSearch(const std::string& before, const FolderSearch& search, const char* after) {
+  std::string text = before + Count(search.Searched()) + " of " + Count(search.Total()) + after;
+  if (searchAll_ && findAll_) {
+    text.insert(0, Count(findAll_->Rows().size()) + " files in " + Count(findAll_->ImagesFound()) + " images; ");
+    findAll_->SetStatus(text);
+  }
+  FindStatus.SetUnicodeText(text);
+}
+
+// What the search found since its last word, and its end. A find of Enter
+// or Shift+Enter is shown at once (the search has ended with it); Find all
+// adds its rows as they come.
+void TForm1::SearchTold() {
+  FolderSearch::Word word = search_->Told();
+  const std::vector<FoundImage>& found = word.found;
+  if (searchAll_ && findAll_) findAll_->Add(found);
+  if (!word.over) {
+    ShowSearchProgress();
+    return;
+  }
+  KillTimer(Handle(), SearchProgressTimer);
+  const std::unique_ptr<FolderSearch> over = std::move(search_);
+  over->Wait();
+  const std::string folder = over->Asked().folder;
+  const SearchDirection direction = over->Asked().direction;
+  const bool fromImage = searchFromImage_;
+  if (searchAll_) {
+    TellSearch("", *over, " images searched");
+    return;
+  }
+  if (!found.empty() && !found[0].entries.empty()) {
+    TellSearch("Found in " + found[0].label + "; ", *over, " images searched");
+    ShowFound(folder, found[0].name, found[0].member, found[0].entries[0]);
+    return;
+  }
+  TellSearch("No more files match; ", *over, " images searched");
+  ShowNotice(EndNotice(fromImage, direction));
+}
+
+// The image shown as Next shows it, and the file selected in the list.
+void TForm1::ShowFound(const std::string& folder, const std::string& name, std::size_t member, std::uint32_t entry) {
+  ::ShowFoundImage(*this, folder, name, member);
+  directory_.SelectEntry(static_cast<int>(entry));
 }

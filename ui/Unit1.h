@@ -20,10 +20,12 @@
 #include "ui/ControlIds.h"
 #include "ui/DirectoryList.h"
 #include "ui/FileView.h"
+#include "ui/FindAll.h"
 #include "ui/KeysBox.h"
 #include "ui/MapView.h"
 #include "win/BitButton.h"
 #include "win/Form.h"
+#include "win/Edit.h"
 #include "win/Gdi.h"
 #include "win/Label.h"
 #include "win/ListBox.h"
@@ -34,7 +36,11 @@
 class TForm1 : public win::Form, public ViewerSurface, public SystemPlatform {
  public:
   TForm1();
-  ~TForm1() override { DestroyHandle(); }
+  ~TForm1() override {
+    search_.reset();  // its thread ends before the window it tells
+    findAll_.reset();
+    DestroyHandle();
+  }
 
   // ViewerSurface: the lines and the disk go to the list.
   void ClearLines() override { directory_.Clear(); }
@@ -76,6 +82,7 @@ class TForm1 : public win::Form, public ViewerSurface, public SystemPlatform {
   void FormDropFiles(HDROP drop);  // files dropped on the window
   void FormAppCommand(int command, bool& handled);  // mouse back / forward buttons
   void CopyShownImage();  // Ctrl+C, Ctrl+Insert
+  void CopyShownPicture();  // Ctrl+Shift+C: the C64 view as a picture
   void RefreshFolder();   // F5
   void ViewFile();        // F3: the file view of the entry the list is on
   void ListBox1DblClick();  // on an entry: its file view
@@ -91,6 +98,23 @@ class TForm1 : public win::Form, public ViewerSurface, public SystemPlatform {
   // sub-directory's of it), of `image`, whose entries lie in
   // `place` ("GAMES/"; "" on the disk's own directory).
   void OpenView(const ViewedImage& image, const Disk& disk, std::size_t entry, const std::string& place);
+
+  // The find line (Ctrl+F): a file name pattern as the lister's --find
+  // takes it. Enter shows the next image of the folder, in Next's order,
+  // that has a matching file, with that file selected; Shift+Enter the one
+  // before; Find all lists every one in a window of its own. The search
+  // runs beside the window, which shows how far it has got; Esc stops it,
+  // and else closes the line.
+  void OpenFindLine();   // Ctrl+F
+  void CloseFindLine();
+  bool FindLineOpen() const { return findLineOpen_; }
+  void FindNext(SearchDirection direction);  // Enter, Shift+Enter in the find line
+  void FindAll();                            // Find all, Alt+A
+  // Stops the search that runs, if any; true when one ran.
+  bool StopSearch();
+  bool Searching() const { return search_ != nullptr; }
+  // The Find all window, made at the first Find all; nullptr before.
+  TFindAll* FindAllWindow() const { return findAll_.get(); }
 
   // The Keys box, made when first asked for.
   TKeysBox& KeysBox();
@@ -120,6 +144,10 @@ class TForm1 : public win::Form, public ViewerSurface, public SystemPlatform {
   win::BitButton BitBtn3;  // Back
   win::BitButton BitBtn4;  // Exit
   win::OpenDialog OpenDialog1;
+  win::Label FindLabel;
+  win::Edit FindEdit;
+  win::BitButton FindAllButton;
+  win::Label FindStatus;
 
  protected:
   void OnFirstShow() override;
@@ -134,6 +162,12 @@ class TForm1 : public win::Form, public ViewerSurface, public SystemPlatform {
 
  private:
   void CloseOnEsc(char key);
+  bool StartSearch(SearchDirection direction, bool all);
+  void LeaveFindOfNext();
+  void SearchTold();       // the search's word, on the GUI thread
+  void ShowSearchProgress();
+  void TellSearch(const std::string& before, const FolderSearch& search, const char* after);
+  void ShowFound(const std::string& folder, const std::string& name, std::size_t member, std::uint32_t entry);
 
   DirectoryList directory_{ListBox1};
   std::string caption_;      // the caption as the image's bytes, for the copy
@@ -152,6 +186,13 @@ class TForm1 : public win::Form, public ViewerSurface, public SystemPlatform {
   win::Bitmap exitGlyph_;
   win::Bitmap infoPicture_;
   win::ToolTip hints_;
+  bool findLineOpen_ = false;
+  std::string searchPattern_;  // as typed, for the notices
+  bool searchAll_ = false;
+  bool searchFromImage_ = false;  // from the image on screen, not the whole folder
+  WPARAM searchSerial_ = 0;  // the number of the latest search
+  std::unique_ptr<FolderSearch> search_;  // the search that runs, if any
+  std::unique_ptr<TFindAll> findAll_;
 };
 
 extern TForm1* Form1;

@@ -6,24 +6,11 @@
 #include <string>
 
 #include "win/Application.h"
+#include "win/Subclass.h"
 
 namespace win {
 
 namespace {
-constexpr int GlyphSpacing = 4;  // between glyph and caption, design pixels
-constexpr UINT_PTR SubclassId = 1;
-
-// The subclassing calls of the common controls, taken from the library the
-// application loaded (it is not imported; see Application::Initialize).
-// They keep a chain of subclasses per window, so that ours and those of the
-// controls themselves (the tooltips subclass the tools) stay independent.
-struct Subclassing {
-  decltype(&::SetWindowSubclass) set;
-  decltype(&::GetWindowSubclass) get;
-  decltype(&::RemoveWindowSubclass) remove;
-  decltype(&::DefSubclassProc) next;
-};
-
 template <class Function>
 Function CommonControlsFunction(const char* name, int ordinal) {
   HMODULE module = App.CommonControls();
@@ -32,6 +19,7 @@ Function CommonControlsFunction(const char* name, int ordinal) {
   if (!function) throw std::runtime_error(std::string("Cannot load ") + name + " from comctl32.dll");
   return reinterpret_cast<Function>(reinterpret_cast<void*>(function));
 }
+}  // namespace
 
 const Subclassing& Subclass() {
   static const Subclassing calls{
@@ -42,6 +30,10 @@ const Subclassing& Subclass() {
   };
   return calls;
 }
+
+namespace {
+constexpr int GlyphSpacing = 4;  // between glyph and caption, design pixels
+constexpr UINT_PTR SubclassId = 1;
 
 BOOL CALLBACK RepaintBitButton(HWND hwnd, LPARAM parent) {
   if (GetParent(hwnd) == reinterpret_cast<HWND>(parent) && BitButton::IsBitButton(hwnd))

@@ -38,7 +38,7 @@ struct FileHandle {
 SaveFileFunction ShowSaveFileDialog = PlatformSaveFileDialog;
 
 bool SaveDialog::Execute(HWND owner) {
-  return RunFileDialog(ShowSaveFileDialog, owner, Filter, "", Options, FileName);
+  return RunFileDialog(ShowSaveFileDialog, owner, Filter, DefaultExt, Options, FileName);
 }
 
 void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -24,6 +24,7 @@ class SaveDialog {
   // Pairs of zero-terminated texts: shown name, pattern ("All files\0*.*\0").
   std::string Filter;
   DWORD Options = 0;     // OFN_ flags
+  std::string DefaultExt;  // added to a name typed without one ("png"); empty: none
   std::string FileName;  // the suggested name before Execute, the chosen full path after it
 
   // Shows the dialog modally over the owner; true when a name was chosen.

@@ -18,7 +18,7 @@
    in the C64 view, each from the key press to the last drawing in the list,
    against a Next in the window's own view, all in the viewer.
 
-6. the file view: F3 on a 200-block PRG (its hex dump, 6 351 lines) from the
+6. the file view: F3 on a 200-block file (a DEL entry: its hex dump, 6 350 lines) from the
    key press to the last drawing on the screen, against the file view
    yardstick (a bare Win32 program whose F3 reads the same file and puts the
    same strings into an owner-drawn list box of a hidden, owned top-level
@@ -28,6 +28,17 @@
    through one of zips of D64 images, against the same presses through the
    same D64 images unzipped, each from the key press to the last drawing in
    the list, in blocks that take turns.
+8. the disk's map: Ctrl+M on an image beside F3 on its first entry (a
+   200-block file's hex dump) in the same viewer, in turn, each from the key
+   press to the last drawing on the screen.
+9. the find line: Return in the find box over a large folder, the one
+   match last, to the hit's caption, against the lister's --find over the
+   same folder; and keys typed into the box while a search runs.
+10. pictures and machine code: F3 on a Koala picture (its view the picture)
+   against F3 on the same bytes as a DEL entry (its view the hex dump), and
+   F3 on a 200-block PRG at $C000 (its view the disassembly) against the
+   same bytes as a DEL entry, each from the key press to the last drawing
+   on the screen, one of each in turn.
 
 Run by scripts/bench-window.sh, which builds everything this needs. Each
 figure comes from this one run; the times vary with the machine and its load.
@@ -850,9 +861,10 @@ def measure_views(bench, steps, count):
 
 
 def make_file_view_images(work, count):
-    """count images, disk names STEP 00001 upwards, each with one PRG of 200
-    blocks first (loaded at $C000, so its view is the hex dump) and a few
-    small files after it."""
+    """count images, disk names STEP 00001 upwards, each with one file of 200
+    blocks first (a PRG's bytes loaded at $C000, in a DEL entry, so that its
+    view is the hex dump, where a PRG's is its machine code; the yardstick
+    adds the PRG's load address line) and a few small files after it."""
     folder = work / "fileview"
     folder.mkdir(parents=True)
     payload = work / "prg200.bin"
@@ -861,7 +873,7 @@ def make_file_view_images(work, count):
     payload.write_bytes(b"\x00\xc0" + bytes(rng.randrange(256) for _ in range(200 * 254 - 2)))
     template = work / "fileview-template.d64"
     template.unlink(missing_ok=True)
-    subprocess.run(["cc1541", "-q", "-n", "step 00000", "-i", "fv 2a", "-f", "big prg", "-w", str(payload),
+    subprocess.run(["cc1541", "-q", "-n", "step 00000", "-i", "fv 2a", "-f", "big prg", "-T", "DEL", "-w", str(payload),
                     "-f", "small", "-T", "SEQ", "-B", "1", "-L", str(template)],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     whole = bytearray(template.read_bytes())
@@ -871,6 +883,27 @@ def make_file_view_images(work, count):
         whole[DISK_NAME:DISK_NAME + 16] = name + b"\xa0" * (16 - len(name))
         (folder / ("img%05d.d64" % i)).write_bytes(whole)
     return folder
+
+
+def timed_f3(bench, p, keys, what, key="F3"):
+    """F3 (or another key that opens a window) in the program's window after
+    the keys (the entry to view), from the key press to the last drawing
+    anywhere on the screen (the new window appears beside the main one);
+    then Escape to the new window, which has the keyboard, and Wine's pause
+    after a hidden window waited out."""
+    screen = ("0", "0", str(SCREEN[0]), str(SCREEN[1]))
+    p.activate()
+    if keys:
+        bench.xdo("key", *keys)
+    time.sleep(0.3)
+    res = bench.run([bench.a.xwatch, "steps", p.xid, "--count", 1, "--area", *screen, "--key", key, "--same-name"],
+                    check=False, timeout=60)
+    times = [float(line.split()[3]) for line in res.splitlines() if line.startswith("step ")]
+    if len(times) != 1:
+        raise RuntimeError("%s %s: %r" % (key, what, res))
+    bench.xdo("key", "Escape")
+    time.sleep(3)
+    return times[0]
 
 
 def measure_file_view(bench, work, rounds):
@@ -884,7 +917,7 @@ def measure_file_view(bench, work, rounds):
     after a window is hidden waited out) before the next press. With
     --compare, the other build then takes the same turns with the
     yardstick (their main windows would cover each other's)."""
-    log("\n== 6. the file view: F3 on a 200-block PRG in the viewer and in the yardstick, and a Next step, "
+    log("\n== 6. the file view: F3 on a 200-block file in the viewer and in the yardstick, and a Next step, "
         "%d rounds taking turns ==" % rounds)
     folder = make_file_view_images(work, rounds + 1)
     first = folder / "img00001.d64"
@@ -893,18 +926,7 @@ def measure_file_view(bench, work, rounds):
     out = {"view": [], "yardstick": [], "next": []}
 
     def f3(name, p, i, into):
-        p.activate()
-        if name != "yardstick":
-            bench.xdo("key", "Home")  # the first entry selected
-        time.sleep(0.3)
-        res = bench.run([bench.a.xwatch, "steps", p.xid, "--count", 1, "--area", *screen, "--key", "F3",
-                         "--same-name"], check=False, timeout=60)
-        times = [float(line.split()[3]) for line in res.splitlines() if line.startswith("step ")]
-        if len(times) != 1:
-            raise RuntimeError("F3 in the %s, round %d: %r" % (name, i + 1, res))
-        into += times
-        bench.xdo("key", "Escape")  # to the view, which has the keyboard
-        time.sleep(3)
+        into.append(timed_f3(bench, p, [] if name == "yardstick" else ["Home"], "in the %s, round %d" % (name, i + 1)))
 
     # The viewer and the yardstick in turn, and a Next in the viewer.
     viewer = bench.launch(bench.a.viewer, [winpath(first)], "STEP 00001", folder)
@@ -943,7 +965,7 @@ def measure_file_view(bench, work, rounds):
 
 def measure_map(bench, work, rounds):
     """The disk's map (Ctrl+M) of an image beside the file view of its first
-    entry (F3 on a 200-block PRG, its hex dump of 6 351 lines), in the same
+    entry (F3 on a 200-block file, its hex dump of 6 350 lines), in the same
     viewer on the same image, each from the key press to the last drawing
     anywhere on the screen (the window appears beside the main one), taking
     turns, one press at a time; each window is closed by Escape (and Wine's
@@ -954,28 +976,75 @@ def measure_map(bench, work, rounds):
         rounds)
     folder = make_file_view_images(work / "map", 1)
     first = folder / "img00001.d64"
-    screen = ("0", "0", str(SCREEN[0]), str(SCREEN[1]))
     out = {"map": [], "view": []}
     viewer = bench.launch(bench.a.viewer, [winpath(first)], "STEP 00001", folder)
     time.sleep(0.5)
 
     def press(name, key, i):
-        viewer.activate()
-        bench.xdo("key", "Home")  # the first entry selected
-        time.sleep(0.3)
-        res = bench.run([bench.a.xwatch, "steps", viewer.xid, "--count", 1, "--area", *screen, "--key", key,
-                         "--same-name"], check=False, timeout=60)
-        times = [float(line.split()[3]) for line in res.splitlines() if line.startswith("step ")]
-        if len(times) != 1:
-            raise RuntimeError("%s in the viewer, round %d: %r" % (key, i + 1, res))
-        out[name] += times
-        bench.xdo("key", "Escape")  # to the new window, which has the keyboard
-        time.sleep(3)
+        # The first entry selected.
+        out[name].append(timed_f3(bench, viewer, ["Home"], "in the viewer, round %d" % (i + 1), key))
 
     for i in range(rounds):
         press("map", "ctrl+m", i)
         press("view", "F3", i)
         log("  round %2d: map %.1f ms; file view %.1f ms" % (i + 1, out["map"][-1], out["view"][-1]))
+    viewer.activate()
+    viewer.close()
+    log("  " + "; ".join("%s: %s ms" % (n, spread(out[n])) for n in out))
+    return out
+
+
+def koala_like(rng):
+    """A Koala Painter file: $6000, a bitmap of rings, screen and colour
+    bytes of every colour, a black background (10 003 bytes)."""
+    bitmap = bytearray(8000)
+    for cell in range(1000):
+        cx, cy = cell % 40, cell // 40
+        for row in range(8):
+            b = 0
+            for px in range(4):
+                d = math.hypot(cx * 4 + px - 80, (cy * 8 + row - 100) * 0.5)
+                b = b << 2 | int(d / 6) % 4
+            bitmap[cell * 8 + row] = b
+    screen = bytes(rng.randrange(256) for _ in range(1000))
+    colour = bytes(rng.randrange(16) for _ in range(1000))
+    return b"\x00\x60" + bytes(bitmap) + screen + colour + b"\x00"
+
+
+def make_look_image(work):
+    """One image: a Koala picture as a PRG and its bytes as a DEL entry, then
+    a 200-block PRG at $C000 and its bytes as a DEL entry."""
+    rng = random.Random(64)
+    koala = work / "koala.prg"
+    koala.write_bytes(koala_like(rng))
+    code = work / "code200.prg"
+    code.write_bytes(b"\x00\xc0" + bytes(rng.randrange(256) for _ in range(200 * 254 - 2)))
+    folder = work / "look"
+    folder.mkdir(parents=True)
+    image = folder / "look.d64"
+    subprocess.run(["cc1541", "-q", "-n", "look", "-i", "lk 2a", "-f", "koala", "-w", str(koala),
+                    "-f", "koala bytes", "-T", "DEL", "-w", str(koala), "-f", "code", "-w", str(code),
+                    "-f", "code bytes", "-T", "DEL", "-w", str(code), str(image)],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return image
+
+
+def measure_look(bench, work, rounds):
+    """F3 on each entry of the look image in turn (the picture, its bytes'
+    hex dump, the machine code, its bytes' hex dump), from the key press to
+    the last drawing anywhere on the screen, each view closed by Escape and
+    Wine's pause after it waited out before the next press, as in part 6."""
+    log("\n== 10. pictures and machine code: F3 on a Koala picture and on its bytes' hex dump, on a 200-block "
+        "program's machine code and on its bytes' hex dump, %d rounds taking turns ==" % rounds)
+    image = make_look_image(work)
+    kinds = (("picture", 0), ("picture_hex", 1), ("code", 2), ("code_hex", 3))
+    out = {name: [] for name, _ in kinds}
+    viewer = bench.launch(bench.a.viewer, [winpath(image)], "LOOK", image.parent)
+    time.sleep(0.5)
+    for i in range(rounds):
+        for name, row in kinds:
+            out[name].append(timed_f3(bench, viewer, ["Home"] + ["Down"] * row, "on the %s, round %d" % (name, i + 1)))
+        log("  round %2d: %s" % (i + 1, "; ".join("%s %.1f ms" % (n, out[n][-1]) for n, _ in kinds)))
     viewer.activate()
     viewer.close()
     log("  " + "; ".join("%s: %s ms" % (n, spread(out[n])) for n in out))
@@ -1061,6 +1130,110 @@ def measure_formats(bench, work, count):
     return out
 
 
+def make_find_folder(work, count):
+    """A folder of count images for the find line: count - 1 names (img000001.d64
+    on) of one image with eight files none of which matches, hard links to
+    it (of a copy of it for each 60 000), and last in name order an image
+    that holds TOOLS 4711. The links cost no disk: only the reading of each
+    image counts, the same for the viewer and the lister."""
+    folder = work / "find"
+    folder.mkdir(parents=True)
+    plain = work / "find-plain.d64"
+    cc1541(plain, "find plain", "fp 2a", [("prog %d" % i, "PRG", 1) for i in range(1, 9)])
+    source = plain
+    for i in range(1, count):
+        if i % 60000 == 0:          # a file system's limit of links to one file (ext4: 65 000)
+            source = work / ("find-plain-%d.d64" % i)
+            shutil.copy(plain, source)
+        os.link(source, folder / ("img%06d.d64" % i))
+    cc1541(folder / "zz hit.d64", "find hit", "fh 2a", [("prog 1", "PRG", 1), ("tools 4711", "PRG", 3)])
+    return folder
+
+
+def measure_find(bench, folder, rounds, presses):
+    """The find line over the large folder, in turns with the lister:
+    from the press of Return in the find line (the viewer on the folder's
+    first image, the folder listed) to the caption of the one image with a
+    match, the last; and the lister's --find over the same folder, from just
+    before its process starts to its first byte of output (the image's
+    path line). Then, while a search of the whole folder for a name no image
+    has runs, single key presses typed into the find box (a letter and
+    BackSpace in turn), each from the press to the last drawing of the box,
+    against the same presses with no search running."""
+    names = sum(1 for _ in folder.iterdir())
+    log("\n== 9. the find line over %d images: %d rounds, in turns with the lister; %d key presses ==" %
+        (names, rounds, presses))
+    first = folder / "img000001.d64"
+    out = {"viewer": [], "lister": [], "idle": [], "searching": [], "names": names, "searched_all": True}
+
+    def lister():
+        t0 = now_ns()
+        p = subprocess.Popen(["wine", str(bench.a.lister), "--find", "tools*", winpath(folder)], env=bench.env,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        got = p.stdout.read(1)
+        t1 = now_ns()
+        rest = p.stdout.read()
+        p.wait(600)
+        if not (got + rest).startswith(b"==> ") or b"zz hit.d64" not in got + rest:
+            raise RuntimeError("the lister found %r" % (got + rest)[:200])
+        return (t1 - t0) / 1e6
+
+    def open_find(p):
+        p.focus()
+        bench.xdo("key", "ctrl+f")
+        time.sleep(0.3)
+        main = bench.probe()["main"]
+        x0, y0 = main["origin"]
+        edit = main["find"]["place"]
+        return main, (x0, y0, main["list"]["outer_width"], 213), (x0 + edit[0], y0 + edit[1], edit[2] - edit[0],
+                                                                   edit[3] - edit[1])
+
+    def viewer(measure_keys):
+        p = bench.launch(bench.a.viewer, [winpath(first)], "FIND PLAIN", folder)
+        try:
+            time.sleep(6)       # the start's listing of the folder, beside the window, is in place
+            _, list_box, edit_box = open_find(p)
+            bench.xdo("type", "tools*")
+            time.sleep(0.3)
+            res = bench.run([bench.a.xwatch, "steps", p.xid, "--count", 1, "--area", *list_box, "--wait", 600],
+                            timeout=900)
+            line = [l for l in res.splitlines() if l.startswith("step ")]
+            if not line or "FIND HIT" not in line[0]:
+                raise RuntimeError("the find line did not show the hit: %r" % res)
+            found = float(line[0].split()[2])
+            if measure_keys:
+                keys = ["--key", "x,BackSpace", "--same-name", "--quiet", "15"]
+                idle = bench.run([bench.a.xwatch, "steps", p.xid, "--count", presses, "--area", *edit_box] + keys,
+                                 timeout=600)
+                out["idle"] += [float(l.split()[3]) for l in idle.splitlines() if l.startswith("step ")]
+                # A search of the whole folder (backward from the last image) for a name no image has.
+                bench.xdo("key", "ctrl+f")     # which selects the box's text
+                bench.xdo("type", "nowhere")
+                bench.xdo("key", "shift+Return")
+                time.sleep(0.3)
+                busy = bench.run([bench.a.xwatch, "steps", p.xid, "--count", presses, "--area", *edit_box] + keys,
+                                 timeout=600)
+                out["searching"] += [float(l.split()[3]) for l in busy.splitlines() if l.startswith("step ")]
+                status = bytes.fromhex(bench.probe()["main"]["find_status"]["text"])
+                if not status.startswith(b"Searching"):
+                    out["searched_all"] = False     # the search ended before the presses did
+                log("    status after the presses: %s" % status.decode("cp1252", "replace"))
+            return found
+        finally:
+            p.kill()
+            time.sleep(0.3)
+
+    lister()
+    viewer(False)
+    for r in range(rounds):
+        order = [("lister", lambda: lister()), ("viewer", lambda: viewer(r == 0))]
+        for name, f in (order if r % 2 == 0 else order[::-1]):
+            out[name].append(f())
+        log("  round %2d: the find line's first hit %8.1f ms; the lister's first line %8.1f ms" %
+            (r + 1, out["viewer"][-1], out["lister"][-1]))
+    return out
+
+
 def mb(n):
     return n / (1024 * 1024)
 
@@ -1075,6 +1248,7 @@ def main():
     ap.add_argument("--compare", type=Path, help="another build of the viewer, started in turn with the others in"
                     " the start-up part (say, the build before a change)")
     ap.add_argument("--fill", type=Path, required=True, help="fill_names_bench.exe")
+    ap.add_argument("--lister", type=Path, required=True, help="sektorskop-list.exe")
     ap.add_argument("--memory", type=Path, required=True)
     ap.add_argument("--xwatch", type=Path, required=True)
     ap.add_argument("--prefix", type=Path, required=True)
@@ -1087,13 +1261,19 @@ def main():
     ap.add_argument("--fileview", type=int, default=40, help="rounds of F3 in the viewer and the yardstick")
     ap.add_argument("--formats", type=int, default=1500, help="Next steps timed onto each kind of image of part 7")
     ap.add_argument("--map", type=int, default=20, help="rounds of Ctrl+M and F3 in the viewer")
+    ap.add_argument("--find-images", type=int, default=100000, help="images of the find line's folder (part 9)")
+    ap.add_argument("--find-rounds", type=int, default=5, help="rounds of the find line and the lister")
+    ap.add_argument("--find-keys", type=int, default=60, help="key presses timed with and without a search")
+    ap.add_argument("--look", type=int, default=30, help="rounds of F3 on each entry of part 10")
     ap.add_argument("--smoke", action="store_true", help="every part, briefly: a check that the bench runs")
-    ap.add_argument("--parts", default="startup,folder,memory,hold,steps,views,fileview,formats,map",
+    ap.add_argument("--parts", default="startup,folder,memory,hold,steps,views,fileview,formats,map,find,look",
                     help="the parts to run, comma-separated (default: all)")
     a = ap.parse_args()
     if a.smoke:
         a.rounds, a.images, a.names, a.steps, a.hold, a.fileview, a.formats, a.map = 2, 40, 300, 20, 1.0, 2, 20, 2
-    for f in (a.viewer, a.probe, a.minimal, a.yardstick, a.fileview_yardstick, a.fill, a.memory,
+        a.find_images, a.find_rounds, a.find_keys = 20000, 1, 6
+        a.look = 2
+    for f in (a.viewer, a.probe, a.minimal, a.yardstick, a.fileview_yardstick, a.fill, a.lister, a.memory,
               a.xwatch) + ((a.compare,) if a.compare else ()):
         if not f.is_file():
             sys.exit("window_bench: %s is missing" % f)
@@ -1102,7 +1282,7 @@ def main():
             sys.exit("window_bench: %s is missing: run scripts/setup.sh" % tool)
 
     parts = set(a.parts.split(","))
-    unknown = parts - {"startup", "folder", "memory", "hold", "steps", "views", "fileview", "formats", "map"}
+    unknown = parts - {"startup", "folder", "memory", "hold", "steps", "views", "fileview", "formats", "map", "find", "look"}
     if unknown:
         sys.exit("window_bench: no part %s" % ", ".join(sorted(unknown)))
     count = max(a.images, a.steps + 1) if parts & {"hold", "steps", "views"} else 2
@@ -1127,6 +1307,9 @@ def main():
         fileview = measure_file_view(bench, a.work, a.fileview) if "fileview" in parts else None
         formats = measure_formats(bench, a.work, a.formats) if "formats" in parts else None
         diskmap = measure_map(bench, a.work, a.map) if "map" in parts else None
+        find = (measure_find(bench, make_find_folder(a.work, a.find_images), a.find_rounds, a.find_keys)
+                if "find" in parts else None)
+        look = measure_look(bench, a.work, a.look) if "look" in parts else None
     finally:
         bench.close()
         shutil.rmtree(a.work, ignore_errors=True)
@@ -1212,7 +1395,7 @@ def main():
             (median(views["to_c64"]), median(views["to_own"])))
     if fileview:
         v, y, n = fileview["view"], fileview["yardstick"], fileview["next"]
-        log("the file view of a 200-block PRG (6 351 lines), F3 to the last drawing on the screen, %d rounds:" %
+        log("the file view of a 200-block file (6 350 lines of hex dump), F3 to the last drawing on the screen, %d rounds:" %
             len(v))
         log("  viewer: median %.2f ms (%s); yardstick: median %.2f ms (%s); a Next: median %.2f ms (%s)" %
             (median(v), spread(v), median(y), spread(y), median(n), spread(n)))
@@ -1234,6 +1417,28 @@ def main():
             xs = formats[kind]
             log("  onto %-14s median %.2f ms, p90 %.2f ms; to a D64: median %.2f, p90 %.2f%s" %
                 (title + ":", median(xs), q(xs), median(xs) / median(base), q(xs) / q(base), target))
+    if find:
+        q = lambda xs: statistics.quantiles(xs, n=10, method="inclusive")[-1] if len(xs) > 1 else xs[0]
+        v, l = find["viewer"], find["lister"]
+        log("the find line over %d images, the one hit last: Return to its caption %s ms; the lister's --find, "
+            "process start to its first line, %s ms" % (find["names"], spread(v), spread(l)))
+        log("  ratio find line / lister: median %.2f, per round %s (target <= 1.20)" %
+            (median(v) / median(l), spread([a / b for a, b in zip(v, l)], 2)))
+        i, b = find["idle"], find["searching"]
+        if b:
+            log("  a key typed into the find box, press to its last drawing: no search %.2f ms (p90 %.2f, max %.2f);"
+                " while a search runs %.2f ms (p90 %.2f, max %.2f); %d of %d within 16 ms (target: all)%s" %
+                (median(i), q(i), max(i), median(b), q(b), max(b), sum(1 for x in b if x <= 16.0), len(b),
+                 "" if find["searched_all"] else "; THE SEARCH ENDED BEFORE THE PRESSES DID"))
+    if look:
+        log("pictures and machine code, F3 to the last drawing on the screen, %d rounds:" % len(look["picture"]))
+        for name, base, title in (("picture", "picture_hex", "a Koala picture"),
+                                  ("code", "code_hex", "a 200-block program's machine code")):
+            v, h = look[name], look[base]
+            log("  %s: median %.2f ms (%s); the same bytes' hex dump: median %.2f ms (%s)" %
+                (title, median(v), spread(v), median(h), spread(h)))
+            log("    ratio: median %.2f, per round %s%s" % (median(v) / median(h), spread([x / y for x, y in zip(v, h)], 2),
+                                                       " (target <= 2.00)" if name == "picture" else ""))
 
     if diskmap:
         m, v = diskmap["map"], diskmap["view"]

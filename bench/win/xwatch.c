@@ -33,7 +33,7 @@
  *         unmap NS XID           a top-level window was unmapped
  *         end NS
  *
- *   xwatch steps XID --count N --area X Y W H [--key KEY[,KEY...]] [--quiet MS] [--same-name]
+ *   xwatch steps XID --count N --area X Y W H [--key KEY[,KEY...]] [--quiet MS] [--same-name] [--wait SEC]
  *       Presses KEY (default Return; "ctrl+2" with Control held; several
  *       take turns) N times through XTEST, one press at a time: each waits
  *       until the window's name has changed (with --same-name not: for keys
@@ -43,7 +43,8 @@
  *         step I NAME_MS PAINT_MS NAME
  *                                from the press to the name change and to
  *                                the last drawing in the area
- *         stuck I                nothing within 10 s: the run ends
+ *         stuck I                nothing within SEC (default 10) seconds: the
+ *                                run ends
  *
  *   xwatch repeat [DELAY_MS INTERVAL_MS]
  *       Sets the keyboard's auto-repeat (first repeat after DELAY_MS, then one
@@ -407,11 +408,13 @@ static int cmd_steps(int argc, char **argv) {
   const char *key = "Return";
   double quiet_ms = 15;
   int same_name = 0;
+  double wait_s = 10;
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--count") && i + 1 < argc) count = atol(argv[++i]);
     else if (!strcmp(argv[i], "--key") && i + 1 < argc) key = argv[++i];
     else if (!strcmp(argv[i], "--quiet") && i + 1 < argc) quiet_ms = atof(argv[++i]);
     else if (!strcmp(argv[i], "--same-name")) same_name = 1;
+    else if (!strcmp(argv[i], "--wait") && i + 1 < argc) wait_s = atof(argv[++i]);
     else if (!strcmp(argv[i], "--area") && i + 4 < argc) {
       area.x = atoi(argv[++i]);
       area.y = atoi(argv[++i]);
@@ -460,7 +463,7 @@ static int cmd_steps(int argc, char **argv) {
     if (ctrl[k]) XTestFakeKeyEvent(dpy, control, False, CurrentTime);
     XFlush(dpy);
     long long named = same_name ? pressed : 0, painted = 0;
-    const long long limit = pressed + 10000000000LL;
+    const long long limit = pressed + (long long)(wait_s * 1e9);
     for (;;) {
       long long until = painted && named ? painted + quiet : limit;
       if (until > limit) until = limit;
@@ -512,7 +515,7 @@ int main(int argc, char **argv) {
   if (argc < 2) {
     fprintf(stderr, "usage: xwatch start [--match TEXT] [--paint QUIET_MS] [--timeout SEC] -- CMD [ARG...]\n"
                     "       xwatch names XID [--timeout SEC]\n"
-                    "       xwatch steps XID --count N --area X Y W H [--key KEY] [--quiet MS]\n"
+                    "       xwatch steps XID --count N --area X Y W H [--key KEY] [--quiet MS] [--wait SEC]\n"
                     "       xwatch repeat [DELAY_MS INTERVAL_MS]\n");
     return 2;
   }

@@ -3,7 +3,8 @@
 // hex of their ANSI bytes so that a test can compare them byte for byte, and
 // those of controls also as hex of their UTF-8 ("utf8"), for file names.
 //
-//   probe state        the main window, the About box and every open dialog
+//   probe state        the main window (with its find line), the About box,
+//                      the Find all window and every open dialog
 //   probe press ID     clicks button ID of the open message box
 //   probe choose HEX   types the path (hex of its UTF-8) into the open-file
 //                      dialog's name box and takes it with OK
@@ -140,14 +141,15 @@ std::string ListBox(HWND lb) {
   GetWindowRect(lb, &wr);
   GetClientRect(lb, &cr);
   char buf[160];
-  std::snprintf(buf, sizeof buf, "],\"style\":%lu,\"outer_width\":%ld,\"client\":[%ld,%ld],\"top\":%ld",
+  std::snprintf(buf, sizeof buf,
+                "],\"style\":%lu,\"outer_width\":%ld,\"client\":[%ld,%ld],\"top\":%ld,\"selected\":%ld",
                 (unsigned long)GetWindowLongW(lb, GWL_STYLE), wr.right - wr.left, cr.right, cr.bottom,
-                (long)SendMessageW(lb, LB_GETTOPINDEX, 0, 0));
+                (long)SendMessageW(lb, LB_GETTOPINDEX, 0, 0), (long)SendMessageW(lb, LB_GETCURSEL, 0, 0));
   return out + buf + "}";
 }
 
 struct Found {
-  HWND main = nullptr, about = nullptr;
+  HWND main = nullptr, about = nullptr, findAll = nullptr;
   std::vector<HWND> dialogs;
 };
 
@@ -156,6 +158,7 @@ BOOL CALLBACK Collect(HWND h, LPARAM p) {
   std::string cls = ClassOf(h);
   if (cls == "TForm1" && !f->main) f->main = h;
   else if (cls == "TForm2" && !f->about) f->about = h;
+  else if (cls == "TFindAll" && !f->findAll) f->findAll = h;
   else if (cls == "#32770" && IsWindowVisible(h)) f->dialogs.push_back(h);
   return TRUE;
 }
@@ -181,10 +184,15 @@ int State() {
       out += '"';
       out += std::to_string(ids[i]) + "\":" + Control(f.main, ids[i]);
     }
-    out += "}}";
+    out += "},\"find\":" + Control(f.main, IDC_FIND_EDIT) + ",\"find_status\":" + Control(f.main, IDC_FIND_STATUS) +
+           "}";
   } else {
     out += "null";
   }
+  out += ",\"findall\":";
+  out += f.findAll ? "{" + Common(f.findAll) + ",\"list\":" + ListBox(GetDlgItem(f.findAll, IDC_FINDALL_LIST)) +
+                         ",\"status\":" + Control(f.findAll, IDC_FINDALL_STATUS) + "}"
+                   : "null";
   out += ",\"about\":";
   out += f.about ? "{" + Common(f.about) + ",\"ok\":" + Control(f.about, IDOK) +
                        ",\"idea\":" + Control(f.about, IDC_ABOUT_LABEL4) + "}"

@@ -1037,5 +1037,70 @@ class DesktopConventions(ViewerTest):
                 self.wait_exit()
 
 
+
+class FindLine(ViewerTest):
+    """The find line as a user types into it: Ctrl+F, a pattern, Enter and
+    Shift+Enter through the folder with the matching file selected, the
+    notice at the end, Esc closing the line, and Find all's window."""
+
+    def test_find_line_enter_shift_enter_and_find_all(self):
+        folder = WORK / "find"
+        shutil.rmtree(folder, ignore_errors=True)
+        folder.mkdir(parents=True)
+        images = {
+            "a.d64": d64(b"ALPHA", b"AA 2A", [(0x82, b"GAME", 10)]),
+            "b.d64": d64(b"BETA", b"BB 2A", [(0x82, b"INTRO", 3), (0x82, b"TOOLBOX", 20)]),
+            "c.d64": d64(b"GAMMA", b"CC 2A", [(0x81, b"README", 2)]),
+            "d.d64": d64(b"DELTA", b"DD 2A", [(0x82, b"TOOLS", 7), (0x81, b"TOOLS DOC", 1)]),
+        }
+        for name, data in images.items():
+            (folder / name).write_bytes(data)
+        first = folder / "a.d64"
+        self.start([winpath(first)], cwd=WORK)
+        s = self.open_at(first, winpath(first) + " ", START)
+
+        self.keys(s.main, "ctrl+f")
+        s = self.wait_for(lambda s: s.main["find"]["visible"], "the find line")
+        self.assertEqual(s.main["focus"], 502, "the focus in the find line's box")
+        DESKTOP.xdo("type", "--delay", 60, "tool*")
+        DESKTOP.screenshot("find-line.png", s.main["rect"])
+
+        def found(name, row):
+            data = images[name]
+            return lambda t: t.caption == read_image(data)[0] and t.main["list"]["selected"] == row
+
+        for key, name, row in (("Return", "b.d64", 1), ("Return", "d.d64", 0), ("shift+Return", "b.d64", 1)):
+            self.keys(s.main, key)
+            s = self.wait_for(found(name, row), f"{name} with row {row} selected after {key}")
+            self.assertEqual(s.boxes(), [])
+        DESKTOP.screenshot("find-found.png", s.main["rect"])
+        self.keys(s.main, "shift+Return")
+        s = self.wait_for(lambda t: t.box, "the notice at the folder's start")
+        self.assertEqual(s.box, (b"Information", b"No image before this one has a file that matches."))
+        s = self.close_box(s, "the notice")
+        self.assertEqual(s.caption, read_image(images["b.d64"])[0])
+
+        # Find all: its own window, beside the main one; Enter on a row shows it.
+        self.keys(s.main, "alt+a")
+        s = self.wait_for(lambda t: t.raw["findall"] and t.raw["findall"]["visible"] and
+                          len(t.raw["findall"]["list"]["lines"]) == 3 and
+                          b"searched" in State.b(t.raw["findall"]["status"]["text"]), "the Find all window")
+        # Each row: the image, and the entry's line with its fill as blanks (as the copy has it).
+        rows = [State.b(x) for x in s.raw["findall"]["list"]["lines"]]
+        self.assertEqual(rows, [(b"b.d64:" + entry_line(images["b.d64"][0x16620:0x16640])).replace(b"\xa0", b" "),
+                                (b"d.d64:" + entry_line(images["d.d64"][0x16600:0x16620])).replace(b"\xa0", b" "),
+                                (b"d.d64:" + entry_line(images["d.d64"][0x16620:0x16640])).replace(b"\xa0", b" ")])
+        DESKTOP.screenshot("find-all.png", [0, 0, *SCREEN])
+        findall = s.raw["findall"]
+        self.focus(findall)
+        DESKTOP.xdo("key", "Down", "Return")
+        s = self.wait_for(found("d.d64", 0), "d.d64 shown from Find all's second row")
+
+        # Esc in the find line closes it, and the next Esc the program.
+        self.keys(s.main, "Escape")
+        s = self.wait_for(lambda t: not t.main["find"]["visible"], "the find line to close")
+        self.keys(s.main, "Escape")
+        self.wait_exit()
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
