@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,24 @@ struct DiskEntry : DirEntry {
   std::uint8_t dirTrack = 0;   // the directory sector that holds it
   std::uint8_t dirSector = 0;
   std::uint16_t slot = 0;      // its place there, 0-7; on a tape its slot in the tape's directory
+
+  DiskEntry() = default;
+  // An entry of no known place (a test's, say): `{dirEntry}` makes one, as
+  // it did of the aggregate this was.
+  DiskEntry(const DirEntry& entry) : DirEntry(entry) {}
+  // The entry whose 32 bytes are at `bytes`, in slot `place` of the
+  // directory sector `at`. Made whole in one go, with no field stored
+  // twice: the reader makes one for every entry of every image it lists
+  // (zeroed first and filled in field by field, it took twice the stores).
+  DiskEntry(const std::uint8_t* bytes, bool partitions, TrackSector at, std::uint16_t place)
+      : DirEntry{Copied(bytes), partitions}, dirTrack(at.track), dirSector(at.sector), slot(place) {}
+
+ private:
+  static std::array<std::uint8_t, 32> Copied(const std::uint8_t* bytes) {
+    std::array<std::uint8_t, 32> copy;
+    std::memcpy(copy.data(), bytes, copy.size());
+    return copy;
+  }
 };
 
 // How the walk of the directory chain ended.

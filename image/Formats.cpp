@@ -1,6 +1,7 @@
 #include "image/Formats.h"
 
 #include <array>
+#include <cstring>
 
 #include "rtl/Errors.h"
 
@@ -12,20 +13,20 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // The name's extension in small letters, the dot included; empty when the
 // name has none of four characters. Trailing dots and spaces are passed
 // over, as Windows passes over them when it matches a name ("a.d64." is
-// listed by "*.d64").
+// listed by "*.d64"). Only the path's last four characters before those are
+// looked at (the lister asks this of every name it walks): a separator among
+// them means that the last name is shorter than an extension, and the
+// passing over stops at a separator anyway.
 std::array<char, 4> Extension(std::string_view name) {
   std::array<char, 4> ext{};
-  // The last part of the path, found by one backward pass (find_last_of
-  // searches the set of separators once a character).
-  for (std::size_t i = name.size(); i > 0; --i) {
-    if (name[i - 1] == '/' || name[i - 1] == '\\') {
-      name.remove_prefix(i);
-      break;
-    }
+  std::size_t end = name.size();
+  while (end > 0 && (name[end - 1] == '.' || name[end - 1] == ' ')) --end;
+  if (end < 4 || name[end - 4] != '.') return ext;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const char c = name[end - 4 + i];
+    if (c == '/' || c == '\\') return {};
+    ext[i] = Lower(c);
   }
-  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
-  if (name.size() < 4 || name[name.size() - 4] != '.') return ext;
-  for (std::size_t i = 0; i < 4; ++i) ext[i] = Lower(name[name.size() - 4 + i]);
   return ext;
 }
 
@@ -59,7 +60,7 @@ std::optional<ImageFormat> FormatOfName(std::string_view name) {
   const std::array<char, 4> ext = Extension(name);
   if (ext[0] != '.') return std::nullopt;
   for (const Named& named : kNamed)
-    if (std::string_view(ext.data(), 4) == named.extension) return named.format;
+    if (std::memcmp(ext.data(), named.extension, 4) == 0) return named.format;
   // A PC64 file: the type's letter and two digits that tell files of the
   // same C64 name apart.
   if ((ext[1] == 'p' || ext[1] == 's' || ext[1] == 'u' || ext[1] == 'r') && IsDigit(ext[2]) && IsDigit(ext[3]))

@@ -142,9 +142,11 @@ void ReadHeader(HeaderTrack& track, const DiskGeometry& geometry, Disk& disk) {
     const std::uint8_t* sector = header;
     if (counts.at != geometry.header && track.Sector(counts.at, sector) < counts.End())
       throw EInOutError(ioReadBeyondEnd);
+    // The bounds taken first: each count stored could be one of them, as
+    // far as the compiler knows, which would read them again each time.
     const std::uint8_t* count = sector + counts.offset;
-    for (unsigned t = counts.firstTrack; t <= counts.lastTrack; ++t, count += counts.stride)
-      disk.trackFree[t - 1] = *count;
+    const unsigned last = counts.lastTrack, stride = counts.stride;
+    for (unsigned t = counts.firstTrack; t <= last; ++t, count += stride) disk.trackFree[t - 1] = *count;
   }
   disk.headerRead = true;
 }
@@ -172,6 +174,7 @@ void WalkDirectory(HeaderTrack& track, const DiskGeometry& geometry, Disk& disk,
   std::bitset<MaxDiskSectors> visited;
   TrackSector at = geometry.directory;
   visited.set(key(at));
+  const bool partitions = geometry.cbmPartitions;
   for (;;) {
     disk.chain.push_back(at);
     const std::uint8_t* sector = nullptr;
@@ -179,13 +182,7 @@ void WalkDirectory(HeaderTrack& track, const DiskGeometry& geometry, Disk& disk,
     for (std::size_t i = 0; i < whole; ++i) {
       const std::uint8_t* bytes = sector + i * EntryBytes;
       if (bytes[2] == 0) continue;
-      DiskEntry& entry = disk.entries.emplace_back();
-      std::copy_n(bytes, EntryBytes, entry.Bytes.begin());
-      entry.dirTrack = at.track;
-      entry.dirSector = at.sector;
-      entry.slot = static_cast<std::uint16_t>(i);
-      entry.cbmPartitions = geometry.cbmPartitions;
-      listed(entry);
+      listed(disk.entries.emplace_back(bytes, partitions, at, static_cast<std::uint16_t>(i)));
     }
     if (whole < EntriesPerSector) {
       disk.end = DirectoryEnd::Cut;

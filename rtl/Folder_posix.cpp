@@ -95,7 +95,11 @@ void FindFilesInBatches(const std::string& pattern, std::size_t batch, const Nam
 }
 
 void AppendNameSortKey(const std::string& name, std::string& keys) {
-  for (char c : name) keys += AsciiLower(c);
+  // Made in place: the walk makes one for every name of every folder.
+  const std::size_t at = keys.size();
+  keys.resize(at + name.size());
+  char* key = keys.data() + at;
+  for (std::size_t i = 0; i < name.size(); ++i) key[i] = AsciiLower(name[i]);
 }
 
 bool IsFolder(const std::string& path) {

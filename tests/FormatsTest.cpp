@@ -74,7 +74,7 @@ TEST(Formats, TheNamesExtensionSaysTheFormatInAnyCase) {
       {"data.S01", ImageFormat::P00, ".s01"},       {"u.u99", ImageFormat::P00, ".u99"},
       {"rel.R00", ImageFormat::P00, ".r00"},        {"prog.PRG", ImageFormat::Prg, ".prg"},
       {"a.d64.", ImageFormat::D64, ".d64"},         {"b.d64 ", ImageFormat::D64, ".d64"},
-      {".d81", ImageFormat::D81, ".d81"},
+      {".d81", ImageFormat::D81, ".d81"},           {"dir/.d81 .", ImageFormat::D81, ".d81"},
       // No image: other extensions, an image extension inside the name, a
       // PC64 letter without its two digits, a DEL file's D00 (too near the
       // disks' own names), the bare extension.
@@ -83,6 +83,10 @@ TEST(Formats, TheNamesExtensionSaysTheFormatInAnyCase) {
       {"x.d00", std::nullopt, ""},                  {"x.d65", std::nullopt, ""},
       {"d64", std::nullopt, ""},                    {"x.d6", std::nullopt, ""},
       {"tape.t64/readme", std::nullopt, ""},
+      // A folder named as an image: the last name is what is left after
+      // the separator, not the folder's.
+      {"x.d64/.", std::nullopt, ""},                {"pack.d64\\", std::nullopt, ""},
+      {"a.d64/ .", std::nullopt, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

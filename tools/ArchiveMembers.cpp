@@ -9,7 +9,9 @@
 #include "rtl/FileIO.h"
 #include "rtl/Folder.h"
 
-bool IsArchivePath(std::string_view path) { return archive::IsArchiveName(archive::LastPathName(path)); }
+// The path's last name ends as the path does: no archive's extension holds a
+// separator. Asked of every image the walk lists, so no name is cut out.
+bool IsArchivePath(std::string_view path) { return archive::IsArchiveName(path); }
 
 namespace {
 std::string_view LastName(const std::string& name) { return std::string_view(name).substr(name.rfind('/') + 1); }

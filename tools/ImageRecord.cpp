@@ -81,8 +81,22 @@ void Keep(Frame& frame, std::string_view text, const Utf8Table* table, bool newl
 struct ImageLines::Frames {
   Frame sizes[kFrameSizes]{};  // by size: the line up to the name
   Frame types[DirEntry::TypeKeys]{};  // by TypeKey: the line after the name, and the newline
+  // The same frames where they are of one byte a character (kShortBefore
+  // and kShortAfter long), as words of eight bytes (a size's two bytes past
+  // its frame zero); 0 where the frame is another, or not made yet. Most
+  // lines are of these: a line of them is three words loaded and stored,
+  // tested as it is written.
+  std::uint64_t shortSizes[kFrameSizes]{};
+  std::uint64_t shortTypes[DirEntry::TypeKeys]{};
   std::unique_ptr<C64ListingText> c64;
 };
+
+namespace {
+// Keeps the frame's word where it is of `length` bytes.
+void KeepShort(const Frame& frame, std::size_t length, std::uint64_t& word) {
+  if (frame.size == length) std::memcpy(&word, frame.bytes, length);
+}
+}  // namespace
 
 ImageLines::ImageLines(TextForm form, CharSet set) : form_(form), set_(set), frames_(std::make_unique<Frames>()) {
   if (form == TextForm::C64) frames_->c64 = std::make_unique<C64ListingText>(set);
@@ -106,9 +120,15 @@ char* ImageLines::WriteEntry(char* out, const DirEntry& entry, const Utf8Table* 
   const std::size_t nameAt = n - EntryLineNameEnd - kNameSize;
   const std::string_view before(line, nameAt), after(line + nameAt + kNameSize, n - nameAt - kNameSize);
   const unsigned blocks = entry.Blocks();
-  if (blocks < kFrameSizes && frames_->sizes[blocks].size == 0) Keep(frames_->sizes[blocks], before, frame, false);
+  if (blocks < kFrameSizes && frames_->sizes[blocks].size == 0) {
+    Keep(frames_->sizes[blocks], before, frame, false);
+    KeepShort(frames_->sizes[blocks], kShortBefore, frames_->shortSizes[blocks]);
+  }
   Frame& type = frames_->types[entry.TypeKey()];
-  if (type.size == 0) Keep(type, after, frame, true);
+  if (type.size == 0) {
+    Keep(type, after, frame, true);
+    KeepShort(type, kShortAfter, frames_->shortTypes[entry.TypeKey()]);
+  }
   out = WriteText(out, before, frame);
   out = WriteText(out, {line + nameAt, kNameSize}, name);
   out = WriteText(out, after, frame);
@@ -128,30 +148,33 @@ char* ImageLines::WriteEntries(char* out, const std::vector<DiskEntry>& entries)
   for (const DiskEntry& diskEntry : entries) {
     const DirEntry& entry = diskEntry;
     const unsigned blocks = entry.Blocks();
-    const Frame& size = frames.sizes[blocks < kFrameSizes ? blocks : 0];
-    const Frame& type = frames.types[entry.TypeKey()];
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(entry.Name().data());
     // Most lines: frames of one byte a character (the size padded to three
     // digits, then the name's quote; the name's closing quote, the type and
     // its mark, the newline) and a name that stands for itself, so that the
     // line has its one length and the next one's place is known at once.
-    if (blocks < kFrameSizes && size.size == kShortBefore && type.size == kShortAfter) {
-      std::memcpy(out, size.bytes, sizeof size.bytes);
-      std::memcpy(out + kShortBefore + kNameSize, type.bytes, sizeof type.bytes);
+    const std::uint64_t shortSize = blocks < kFrameSizes ? frames.shortSizes[blocks] : 0;
+    const std::uint64_t shortType = frames.shortTypes[entry.TypeKey()];
+    if (shortSize != 0 && shortType != 0) {
+      // The size's word first: its two bytes past the frame go under the name.
+      std::memcpy(out, &shortSize, sizeof shortSize);
       if constexpr (Translated) {
         if (!plain.Sixteen(bytes, out + kShortBefore)) {
           // Written again with the name as its characters.
           out = name->Write(out + kShortBefore, entry.Name());
-          std::memcpy(out, type.bytes, sizeof type.bytes);
-          out += type.size;
+          std::memcpy(out, &shortType, sizeof shortType);
+          out += kShortAfter;
           continue;
         }
       } else {
         std::memcpy(out + kShortBefore, bytes, kNameSize);
       }
+      std::memcpy(out + kShortBefore + kNameSize, &shortType, sizeof shortType);
       out += kShortBefore + kNameSize + kShortAfter;
       continue;
     }
+    const Frame& size = frames.sizes[blocks < kFrameSizes ? blocks : 0];
+    const Frame& type = frames.types[entry.TypeKey()];
     // Neither frame missing (0) nor unusable (kUnusable).
     if (blocks >= kFrameSizes || static_cast<std::uint8_t>(size.size - 1) >= kUnusable - 1 ||
         static_cast<std::uint8_t>(type.size - 1) >= kUnusable - 1) {
