@@ -264,7 +264,9 @@ TEST_F(Forms, PicturesAreNeitherStretchedNorCentred) {
   ShowMain();  // the About box's controls come after the main window's first paint
   for (const Case& c : {Case{Item(IDC_IMAGE1), IDB_INFO}, Case{GetDlgItem(Form2->Handle(), IDC_ABOUT_IMAGE1), IDB_LOGO}}) {
     SCOPED_TRACE(c.resource);
-    win::Bitmap original(ArtworkId(c.resource));
+    // The logo is one drawing, at 200 %, made the About box's size.
+    win::Bitmap original = c.resource == IDB_LOGO ? win::Bitmap(IDB_LOGO, {win::Scale(193), win::Scale(49)})
+                                                  : win::Bitmap(ArtworkId(c.resource));
     const SIZE size = original.Size();
     // The info picture is 32 x 31 pixels at 96 dpi, and scaled with the
     // screen where a drawing was made for it.
@@ -1748,9 +1750,9 @@ TEST_F(Forms, TheShownViewsKeyAgainKeepsTheSelection) {
   }
 }
 
-// Every picture the program holds (gzipped, each of its four sizes) is the
-// .bmp the art script drew, as the system itself reads that file: the same
-// size, bits a pixel and pixels.
+// Every picture the program holds (gzipped, each of its four sizes; the logo
+// once) is the .bmp the art script drew, as the system itself reads that
+// file: the same size, bits a pixel and pixels.
 TEST(Artwork, EachPictureIsTheSystemsReadingOfItsBmpFile) {
   const struct {
     int id;
@@ -1763,6 +1765,7 @@ TEST(Artwork, EachPictureIsTheSystemsReadingOfItsBmpFile) {
   } sizes[] = {{0, ""}, {10, "-125"}, {20, "-150"}, {30, "-200"}};
   for (const auto& picture : pictures)
     for (const auto& size : sizes) {
+      if (picture.id == IDB_LOGO && size.offset) continue;
       const std::string file = std::string(SK_SOURCE_DIR) + "/ui/res/" + picture.name + size.suffix + ".bmp";
       SCOPED_TRACE(file);
       HBITMAP system = static_cast<HBITMAP>(
@@ -1780,6 +1783,41 @@ TEST(Artwork, EachPictureIsTheSystemsReadingOfItsBmpFile) {
       EXPECT_EQ(ourHeight, height);
       DeleteObject(system);
     }
+}
+
+// A picture made smaller: each new pixel the average of what it covers,
+// each channel apart, a pixel that lies half in it weighing half (the sums
+// here by hand), rounded to the nearest.
+TEST(Artwork, PicturesMadeSmallerAverageWhatEachPixelCovers) {
+  const struct {
+    const char* name;
+    int width, height, toWidth, toHeight;
+    std::vector<std::uint32_t> pixels, expected;
+  } cases[] = {
+      {"2 x 2 to one", 2, 2, 1, 1, {0x102030, 0x304050, 0x506070, 0x708090}, {0x405060}},
+      // (2 x 0xF0 + 0x30) / 3 = 0xB0, (0x30 + 2 x 0x90) / 3 = 0x70.
+      {"3 to 2 across", 3, 1, 2, 1, {0x3000F0, 0x300030, 0x900000}, {0x3000B0, 0x700010}},
+      {"3 to 2 down", 1, 3, 1, 2, {0x3000F0, 0x300030, 0x900000}, {0x3000B0, 0x700010}},
+      {"1.5 rounds up", 2, 1, 1, 1, {0x010203, 0x020304}, {0x020304}},
+      {"the same size", 2, 1, 2, 1, {0x123456, 0xABCDEF}, {0x123456, 0xABCDEF}},
+      // 5 x 2 to 2 x 1: the first covers columns 0, 1 and half of 2.
+      {"both sides", 5, 2, 2, 1, {0xFF, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0}, {0xFF, 0x33}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(win::ShrunkPixels(c.pixels, c.width, c.height, c.toWidth, c.toHeight), c.expected);
+  }
+  // The logo, held once at 200 %, is the About box's size on every screen
+  // up to 192 dpi and is never made larger.
+  const SIZE master = win::Bitmap(IDB_LOGO).Size();
+  EXPECT_EQ(master.cx, 386);
+  EXPECT_EQ(master.cy, 98);
+  for (const int dpi : {96, 120, 144, 192, 288}) {
+    SCOPED_TRACE(dpi);
+    const SIZE size = win::Bitmap(IDB_LOGO, {win::ScaleTo(193, dpi), win::ScaleTo(49, dpi)}).Size();
+    EXPECT_EQ(size.cx, std::min(386, win::ScaleTo(193, dpi)));
+    EXPECT_EQ(size.cy, std::min(98, win::ScaleTo(49, dpi)));
+  }
 }
 
 // The drawing each resolution gets: 125 % from 120 dpi on, 150 % from 144,

@@ -3,7 +3,7 @@
 #include "ui/Resources.h"
 #include "win/Gdi.h"
 
-static_assert(IDB_LOGO_125 == IDB_LOGO + 10 && IDB_LOGO_150 == IDB_LOGO + 20 && IDB_LOGO_200 == IDB_LOGO + 30,
+static_assert(IDB_INFO_125 == IDB_INFO + 10 && IDB_INFO_150 == IDB_INFO + 20 && IDB_INFO_200 == IDB_INFO + 30,
               "each size's ids follow the 100 % ones");
 static_assert(IDB_C64_UPPER_200 == IDB_C64_UPPER + 30 && IDB_C64_LOWER_200 == IDB_C64_LOWER + 30,
               "and so do the C64 glyph sheets'");

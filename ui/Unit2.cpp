@@ -87,7 +87,7 @@ TForm2::TForm2(HWND owner)
     : font_("MS Sans Serif", -11),
       ideaFont_("MS Sans Serif", -13, FW_BOLD),
       programmingFont_("Verdana", -12, FW_BOLD, EASTEUROPE_CHARSET),
-      logo_(ArtworkId(IDB_LOGO)),
+      logo_(IDB_LOGO, {win::Scale(193), win::Scale(49)}),
       okGlyph_(MakeOkGlyph()) {
   CreateHandle({.className = "TForm2",
                 .caption = "Try to find a secrets here...",

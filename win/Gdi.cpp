@@ -1,5 +1,6 @@
 #include "win/Gdi.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <stdexcept>
@@ -98,6 +99,87 @@ Bitmap::Bitmap(int resourceId) : handle_(nullptr) {
   }
   std::memcpy(rows, dib.data() + rowsAt, static_cast<std::size_t>(stride * height));
   GdiFlush();
+}
+
+namespace {
+
+// Where each of `to` pixels lies along a side of `from` pixels, counted in
+// 1/to of a source pixel so that every share is whole: its first source
+// pixel and the share of each it covers (the shares add up to `from`).
+struct Cover {
+  int first;
+  std::vector<std::uint32_t> shares;
+};
+
+std::vector<Cover> Covers(int from, int to) {
+  std::vector<Cover> covers(static_cast<std::size_t>(to));
+  for (int t = 0; t < to; ++t) {
+    const std::int64_t begin = std::int64_t{t} * from, end = begin + from;
+    Cover& cover = covers[static_cast<std::size_t>(t)];
+    cover.first = static_cast<int>(begin / to);
+    for (std::int64_t s = cover.first; s * to < end; ++s)
+      cover.shares.push_back(static_cast<std::uint32_t>(std::min(end, (s + 1) * to) - std::max(begin, s * to)));
+  }
+  return covers;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> ShrunkPixels(std::span<const std::uint32_t> pixels, int width, int height, int toWidth,
+                                        int toHeight) {
+  const std::vector<Cover> across = Covers(width, toWidth), down = Covers(height, toHeight);
+  // Along the rows first: each channel's weighed sum, out of `width`.
+  const auto w = static_cast<std::size_t>(toWidth);
+  std::vector<std::uint32_t> rows(w * static_cast<std::size_t>(height) * 3);
+  for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y)
+    for (std::size_t x = 0; x < w; ++x) {
+      const Cover& cover = across[x];
+      std::uint32_t* sum = &rows[(y * w + x) * 3];
+      for (std::size_t k = 0; k < cover.shares.size(); ++k) {
+        const std::uint32_t p = pixels[y * static_cast<std::size_t>(width) + cover.first + k];
+        for (int c = 0; c < 3; ++c) sum[c] += (p >> (16 - 8 * c) & 0xFF) * cover.shares[k];
+      }
+    }
+  // Then down the columns, out of `width` times `height`.
+  const std::uint64_t whole = std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<std::uint32_t>(height);
+  std::vector<std::uint32_t> shrunk(w * static_cast<std::size_t>(toHeight));
+  for (std::size_t y = 0; y < static_cast<std::size_t>(toHeight); ++y)
+    for (std::size_t x = 0; x < w; ++x) {
+      const Cover& cover = down[y];
+      std::uint64_t sum[3] = {};
+      for (std::size_t k = 0; k < cover.shares.size(); ++k)
+        for (int c = 0; c < 3; ++c) sum[c] += std::uint64_t{rows[((cover.first + k) * w + x) * 3 + c]} * cover.shares[k];
+      std::uint32_t pixel = 0;
+      for (int c = 0; c < 3; ++c) pixel = pixel << 8 | static_cast<std::uint32_t>((sum[c] + whole / 2) / whole);
+      shrunk[y * w + x] = pixel;
+    }
+  return shrunk;
+}
+
+Bitmap::Bitmap(int resourceId, SIZE most) : Bitmap(resourceId) {
+  const SIZE size = Size();
+  const int width = std::min(size.cx, most.cx), height = std::min(size.cy, most.cy);
+  if (width == size.cx && height == size.cy) return;
+  if (width <= 0 || height <= 0) throw std::runtime_error("Bitmap resource " + std::to_string(resourceId) + " made too small");
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(size.cy));
+  BITMAPINFOHEADER header = TopDownBitmapHeader(size.cx, size.cy, 32);
+  HDC screen = GetDC(nullptr);
+  const int read = GetDIBits(screen, handle_, 0, static_cast<UINT>(size.cy), pixels.data(),
+                             reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  if (read != size.cy) throw std::runtime_error("Cannot read bitmap " + std::to_string(resourceId));
+  const std::vector<std::uint32_t> shrunk = ShrunkPixels(pixels, size.cx, size.cy, width, height);
+  header = TopDownBitmapHeader(width, height, 32);
+  void* rows = nullptr;
+  HBITMAP made = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &rows, nullptr, 0);
+  if (!rows) {
+    if (made) DeleteObject(made);
+    throw std::runtime_error("Cannot create bitmap " + std::to_string(resourceId));
+  }
+  std::memcpy(rows, shrunk.data(), shrunk.size() * sizeof shrunk[0]);
+  GdiFlush();
+  DeleteObject(handle_);
+  handle_ = made;
 }
 
 SIZE Bitmap::Size() const {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace win {
@@ -55,11 +56,21 @@ class Font {
 // Throws std::runtime_error where the resource is missing or no such picture.
 std::vector<std::uint8_t> PictureResource(int resourceId);
 
+// A picture of `width` x `height` pixels (0x00RRGGBB, rows top first) made
+// `toWidth` x `toHeight`, no larger on either side: each new pixel the
+// average of the part of the picture it covers, every pixel weighed by how
+// much of it lies there, rounded to the nearest.
+std::vector<std::uint32_t> ShrunkPixels(std::span<const std::uint32_t> pixels, int width, int height, int toWidth,
+                                        int toHeight);
+
 // A picture of the program's resources, as a device-independent bitmap of
 // its own format.
 class Bitmap {
  public:
   explicit Bitmap(int resourceId);
+  // The picture made smaller where it is larger than `most` (32 bits a
+  // pixel then): one drawing serves every smaller screen.
+  Bitmap(int resourceId, SIZE most);
   explicit Bitmap(HBITMAP owned) : handle_(owned) {}
   ~Bitmap() { DeleteObject(handle_); }
   Bitmap(const Bitmap&) = delete;

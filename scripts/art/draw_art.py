@@ -1192,13 +1192,10 @@ def main():
         write_bmp(os.path.join(out, 'info' + suffix + '.bmp'), draw_info(zoom), 8)
         for name, cells, text in c64_sheets():
             write_bmp(os.path.join(out, name + suffix + '.bmp'), draw_c64_sheet(cells, text, zoom), 1)
-        # True colour as designed. The larger ones are cut to what the About
-        # box shows and hold 256 colours, dithered: they look the same and
-        # take a third of the room.
-        if zoom == 1:
-            write_bmp(os.path.join(out, 'logo.bmp'), draw_logo(), 24)
-        else:
-            write_bmp(os.path.join(out, 'logo' + suffix + '.bmp'), cut(draw_logo(zoom), 193, 49), 8, dithered=True)
+    # The logo once, at 200 %, cut to what the About box shows, in 256
+    # colours, dithered: the About box makes it smaller for smaller screens
+    # (win::Bitmap), where the dither evens out.
+    write_bmp(os.path.join(out, 'logo.bmp'), cut(draw_logo(2), 193, 49), 8, dithered=True)
     write_c64_glyphs(os.path.join(glyphs_out, 'C64Glyphs.h'))
     print('artwork written to', out)
 
