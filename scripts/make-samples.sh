@@ -197,6 +197,49 @@ image "copy.g64" "bit copy" "gc 2a" \
   -f "protected" -w "$mid" \
   -f "loader" -w "$hello"
 
+# A picture and machine code, for the file view's other forms: a Koala
+# Painter picture (multicolour, loaded at $6000: the bitmap's 8 000 bytes,
+# the screen's 1 000 and the colours' 1 000, the background's one) of
+# coloured rings, and a program at $C000 that prints a line through
+# the KERNAL's CHROUT ($FFD2).
+koala="$scratch/rainbow.prg"
+python3 -c '
+import math, sys
+bars = [2, 8, 7, 5, 13, 3, 14, 6, 4, 10]  # red, orange, yellow, green, ... in the C64 palette
+def ring(x, y):  # the colour of a (double-wide) pixel: rings around the middle
+    return bars[int(math.hypot((x - 80) * 2, y - 100) / 10) % 10]
+bitmap, screen, colours = bytearray(), bytearray(), bytearray()
+for row in range(25):
+    for column in range(40):
+        cell = [[ring(column * 4 + i, row * 8 + j) for i in range(4)] for j in range(8)]
+        used = sorted({c for line in cell for c in line})[:3]  # a cell takes three colours beside the background
+        used += [0] * (3 - len(used))
+        for line in cell:
+            byte = 0
+            for c in line:
+                byte = byte << 2 | (used.index(c) + 1 if c in used else 0)
+            bitmap.append(byte)
+        screen.append(used[0] << 4 | used[1])
+        colours.append(used[2])
+sys.stdout.buffer.write(b"\x00\x60" + bitmap + screen + colours + b"\x00")
+' >"$koala"
+code="$scratch/hello-code.prg"
+python3 -c '
+import sys
+program = bytes([0x00, 0xC0,
+    0xA0, 0x00,        # C000 LDY #$00
+    0xB9, 0x0F, 0xC0,  # C002 LDA $C00F,Y
+    0xF0, 0x07,        # C005 BEQ $C00E
+    0x20, 0xD2, 0xFF,  # C007 JSR $FFD2
+    0xC8,              # C00A INY
+    0x4C, 0x02, 0xC0,  # C00B JMP $C002
+    0x60])             # C00E RTS
+sys.stdout.buffer.write(program + b"HELLO FROM MACHINE CODE\r\x00")
+' >"$code"
+image "Art and Code.d64" "art and code" "ac 2a" \
+  -f "rainbow pic" -w "$koala" \
+  -f "hello code" -w "$code"
+
 # Two of the images in a zip, and one gzipped.
 archive "collection.zip" "demos.d64" "Tools.d64"
 archive "games.d64.gz" "games.d64"
