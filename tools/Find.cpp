@@ -214,13 +214,7 @@ void AppendSearchPathLine(std::string& out, const std::string& path) {
 
 int RunFind(const ListerOptions& options) {
   std::vector<bool> folders;
-  bool anyFolder = false;
-  for (const std::string& path : options.paths) {
-    folders.push_back(IsFolder(path));
-    anyFolder = anyFolder || folders.back() || IsArchivePath(path);  // an archive's members are named too
-  }
-  // As in the listing: one image named alone has no path line.
-  Finder finder(options, options.paths.size() > 1 || anyFolder);
+  Finder finder(options, NamesEachImage(options.paths, folders));
   for (std::size_t i = 0; i < options.paths.size() && !finder.Stopped(); ++i) {
     std::string archivePath, member;
     if (folders[i])

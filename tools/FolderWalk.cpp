@@ -162,3 +162,13 @@ void WalkFolder(const std::string& root, bool recursive, FolderVisitor& visitor)
     if (folder) visit(std::move(folder), shown);
   }
 }
+
+bool NamesEachImage(const std::vector<std::string>& paths, std::vector<bool>& folders) {
+  folders.clear();
+  bool named = paths.size() > 1;
+  for (const std::string& path : paths) {
+    folders.push_back(IsFolder(path));
+    named = named || folders.back() || IsArchivePath(path);
+  }
+  return named;
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "rtl/FileIO.h"
 
@@ -31,3 +32,9 @@ class FolderVisitor {
 // system. It enters each folder while its images are visited and ends in
 // the current directory it started in.
 void WalkFolder(const std::string& root, bool recursive, FolderVisitor& visitor);
+
+// Which of the paths named on the command line are folders (`folders`, one
+// a path), and whether the output names each image in a path line: with
+// more than one path, or a folder or an archive among them (their images
+// and members are named). One image named alone is listed as it always was.
+bool NamesEachImage(const std::vector<std::string>& paths, std::vector<bool>& folders);

@@ -153,14 +153,7 @@ class Lister : public FolderVisitor {
 
 int RunListing(const ListerOptions& options) {
   std::vector<bool> folders;
-  bool anyFolder = false;
-  for (const std::string& path : options.paths) {
-    folders.push_back(IsFolder(path));
-    anyFolder = anyFolder || folders.back() || IsArchivePath(path);  // an archive's members are named too
-  }
-  // One image named alone is listed as it always was; with more, or a
-  // folder, a line names each image before its lines.
-  Lister lister(options, options.paths.size() > 1 || anyFolder);
+  Lister lister(options, NamesEachImage(options.paths, folders));
   std::string archivePath, member;
   for (std::size_t i = 0; i < options.paths.size() && !lister.Stopped(); ++i) {
     const std::string& path = options.paths[i];
