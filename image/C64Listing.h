@@ -43,7 +43,9 @@ class C64ListingText {
   // gives the end of what was written.
   char* Write(char* out, const Disk& disk);
 
- private:
+  // What is kept for the run (C64ListingText.cpp's own).
   struct Parts;
+
+ private:
   std::unique_ptr<Parts> parts_;
 };

@@ -28,6 +28,11 @@ struct TextTables {
   // Whether the fill byte 0xA0 prints as a space, as the bytes of a
   // header's name.
   bool fillIsSpace = false;
+  // What a name's byte (not a quote) prints as on an entry line, in quote
+  // mode before its first 0xA0 and outside it after (a control code acts
+  // there, so prints nothing; 0xA0 is a space): PrintEntryName's bytes.
+  Utf8Char inName[256];
+  Utf8Char afterName[256];
 };
 
 TextTables MakeTables(CharSet set) {
@@ -43,6 +48,11 @@ TextTables MakeTables(CharSet set) {
   // The name's place writes its quotes and spaces as themselves.
   t.plainEnd = static_cast<std::uint8_t>(end > c64_lines::kQuote ? end : 0x20);
   t.fillIsSpace = t.printed[0xA0].size == 1 && t.printed[0xA0].bytes[0] == ' ';
+  for (unsigned b = 0; b < 256; ++b) {
+    const bool control = screen_codes::IsControl(static_cast<std::uint8_t>(b));
+    t.inName[b] = control ? t.quoted[b] : t.printed[b];
+    t.afterName[b] = control ? Utf8Char{} : t.printed[b == c64_lines::kShiftedSpace ? ' ' : b];
+  }
   return t;
 }
 
@@ -92,6 +102,18 @@ struct C64ListingText::Parts {
   Piece leads[kPieceSizes]{};   // by size: the line number, the spaces, the opening quote
   Piece types[3][DirEntry::TypeKeys]{};  // by lead (1-3 spaces) and TypeKey: the type's place, the spaces, the newline
   LinePiece frees[kPieceSizes]{};  // by count: the last line and its newline
+  // The same pieces where they are of one byte a character, as the usual
+  // line takes them whole. By size: the lead's six bytes as a word, its top
+  // byte the whole line's length (the newline's too); 0 where the lead is
+  // another or not made yet. By TypeKey: the space after the name's place,
+  // the type's place and spaces, one block of 16 whatever the lead (the
+  // line's newline goes in after it); a first byte of 0 where the type's
+  // place is another or not made yet.
+  std::uint64_t shortLeads[kPieceSizes]{};
+  struct TypeBlock {
+    char bytes[16];
+  };
+  TypeBlock shortTypes[DirEntry::TypeKeys]{};
 
   // Makes a piece from what `print` prints on a line of its own.
   template <std::size_t N, class Print>
@@ -111,6 +133,63 @@ struct C64ListingText::Parts {
     piece.size = static_cast<std::uint8_t>(n);
   }
 };
+
+namespace {
+// The entries from `next` on whose lines are of the usual form (as the
+// first way in Write: pieces of one byte a character around a plain name),
+// each line its lead's word, the name's 16 bytes, the type's block, the
+// closing quote and the newline stored at their places, with no test of
+// what was made but whether the two pieces are there. Stops at the first
+// other entry, `next` left at it, and gives the end of what was written.
+char* WriteUsualEntries(char* out, const DiskEntry*& next, const DiskEntry* last, const C64ListingText::Parts& parts) {
+  const TextTables& t = parts.tables;
+  const plain_text::PlainBytes plain(t.plainEnd, c64_lines::kQuote);
+  for (; next != last; ++next) {
+    const DirEntry& entry = *next;
+    const unsigned blocks = entry.Blocks();
+    if (blocks >= kPieceSizes) break;
+    const std::uint64_t lead = parts.shortLeads[blocks];
+    const auto& type = parts.shortTypes[entry.TypeKey()];
+    if (lead == 0 || type.bytes[0] == 0) break;
+    std::memcpy(out, &lead, sizeof lead);
+    unsigned fills;
+    const auto* name = reinterpret_cast<const std::uint8_t*>(entry.Name().data());
+    if (!plain.Sixteen(name, out + kShortLead, &fills)) {
+      // A name of other bytes: each byte's characters from the tables, in
+      // quote mode up to the closing quote, outside it after; a quote among
+      // them (which turns quote mode) is left to the printer.
+      const unsigned end = static_cast<unsigned>(std::countr_zero(fills | 0x10000u));
+      char* p = out + kShortLead;
+      bool quote = false;
+      const auto put = [&](const Utf8Char& c, std::uint8_t b) {
+        quote |= b == c64_lines::kQuote;
+        std::memcpy(p, c.bytes, sizeof c.bytes);
+        p += c.size;
+      };
+      for (unsigned i = 0; i < end; ++i) put(t.inName[name[i]], name[i]);
+      *p++ = '"';
+      for (unsigned i = end + 1; i < 16; ++i) put(t.afterName[name[i]], name[i]);
+      if (quote) break;
+      // The space after the bytes where a 0xA0 ended the name, the type's
+      // place, its spaces and the newline.
+      const unsigned full = end >> 4;
+      std::memcpy(p, type.bytes + full, sizeof type.bytes - 1);
+      p += static_cast<std::size_t>(lead >> 56) - (kShortLead + 16) - full;
+      p[-1] = '\n';
+      out = p;
+      continue;
+    }
+    std::memcpy(out + kShortLead + 16, type.bytes, sizeof type.bytes);
+    // The closing quote in place of the first 0xA0, or after the 16 bytes
+    // in place of the space there.
+    out[kShortLead + static_cast<unsigned>(std::countr_zero(fills | 0x10000u))] = '"';
+    const auto length = static_cast<std::size_t>(lead >> 56);
+    out[length - 1] = '\n';
+    out += length;
+  }
+  return out;
+}
+}  // namespace
 
 C64ListingText::C64ListingText(CharSet set) : parts_(std::make_unique<Parts>(set)) {}
 C64ListingText::~C64ListingText() = default;
@@ -152,8 +231,12 @@ char* C64ListingText::Write(char* out, const Disk& disk) {
       line([&](LinePrinter<TextSink>& p) { c64_lines::PrintHeaderLine(p, disk.header); });
     }
   }
-  for (const DiskEntry& diskEntry : disk.entries) {
-    const DirEntry& entry = diskEntry;
+  const DiskEntry* next = disk.entries.data();
+  const DiskEntry* const last = next + disk.entries.size();
+  for (;;) {
+    out = WriteUsualEntries(out, next, last, parts);
+    if (next == last) break;
+    const DirEntry& entry = *next++;
     const unsigned blocks = entry.Blocks();
     const unsigned type = entry.TypeKey();
     const std::size_t lead = c64_lines::EntryLead(blocks);
@@ -185,6 +268,26 @@ char* C64ListingText::Write(char* out, const Disk& disk) {
       parts.Make(*leadPiece, [&](LinePrinter<TextSink>& p) { c64_lines::PrintEntryLead(p, blocks); }, false);
     if (typePiece.size == 0)
       parts.Make(typePiece, [&](LinePrinter<TextSink>& p) { c64_lines::PrintEntryType(p, entry, lead); }, true);
+    if (leadPiece && leadPiece->size == kShortLead && parts.shortLeads[blocks] == 0) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, leadPiece->bytes, kShortLead);
+      parts.shortLeads[blocks] = word | std::uint64_t{kShortLead + 17 + typeSize} << 56;
+    }
+    if (lead == 1 && typePiece.size == typeSize && parts.shortTypes[type].bytes[0] == 0) {
+      // The type's place and the most spaces after it (a lead of one).
+      Parts::TypeBlock& block = parts.shortTypes[type];
+      std::memset(block.bytes, ' ', sizeof block.bytes);
+      std::memcpy(block.bytes + 1, typePiece.bytes, typeSize - 1);
+    } else if (parts.shortTypes[type].bytes[0] == 0 && typePiece.size == typeSize) {
+      // Made from the same entry's type's place for a lead of one.
+      Piece widest{};
+      parts.Make(widest, [&](LinePrinter<TextSink>& p) { c64_lines::PrintEntryType(p, entry, 1); }, true);
+      if (widest.size == kShortType - 1) {
+        Parts::TypeBlock& block = parts.shortTypes[type];
+        std::memset(block.bytes, ' ', sizeof block.bytes);
+        std::memcpy(block.bytes + 1, widest.bytes, kShortType - 2);
+      }
+    }
     if (!leadPiece || leadPiece->size == kUnusable || typePiece.size == kUnusable) {
       line([&](LinePrinter<TextSink>& p) { c64_lines::PrintEntryLine(p, entry); });
       continue;
