@@ -4,8 +4,10 @@
 // that print as themselves (most names) is put together from pieces made
 // the first time they are needed: the lead of its size, the name's bytes
 // 16 at a time, the type's place of its type (DirEntry::TypeKey); and so is the last line
-// of each count of free blocks. A test compares the two ways over random
-// directories.
+// of each count of free blocks. Such lines, and those of names of other
+// bytes but a quote (their characters from tables, a byte at a time), are
+// written by a loop of their own from a word per size and a block per type
+// byte. A test compares the ways over random directories.
 #include <bit>
 #include <cstring>
 
