@@ -17,6 +17,7 @@
 #include "tests/Process.h"
 #include "tests/UiForms.h"
 #include "tests/WindowArchives.h"
+#include "tests/TestFiles.h"
 #include "ui/ControlIds.h"
 #include "ui/FileView.h"
 #include "ui/Unit1.h"
@@ -30,40 +31,10 @@ using Lines = std::vector<std::string>;
 const std::string Hello("\x01\x08\x0E\x08\x0A\x00\x99\"HELLO\"\x00\x17\x08\x14\x00\x89 10\x00\x00\x00", 26);
 const Lines HelloLines = {"10 PRINT\"HELLO\"", "20 GOTO 10"};
 
-// What the lister prints for its arguments, its lines ended by CRLF as the
-// copy ends them.
-std::string Lister(const std::vector<std::string>& args) {
-  const ProcessOutcome run = RunProcess(SK_LISTER, args);
-  EXPECT_EQ(run.status, 0) << run.err;
-  std::string out;
-  for (char c : run.out) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return out;
-}
-
-Lines LinesOf(const std::string& text) {
-  Lines lines;
-  for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
-    lines.push_back(text.substr(at, end - at));
-  return lines;
-}
-
-Lines ViewLines(const TFileView& view) {
-  Lines lines;
-  for (int i = 0; i < view.LineCount(); ++i) lines.push_back(NarrowPath(view.LineText(i)));
-  return lines;
-}
-
-std::string Centred(const std::string& name) { return std::string(15 - name.size() / 2, ' ') + name; }
-
 // The caption of a disk of the fixtures: cc1541 writes a space between the
 // disk ID and the DOS type.
 std::string Caption(const std::string& name, const std::string& id) {
   return " \"" + name + std::string(16 - name.size(), '\xA0') + "\"  " + id.substr(0, 2) + ' ' + id.substr(2);
-}
-
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class ArchiveForms : public Forms {
@@ -148,10 +119,10 @@ TEST_F(ArchiveForms, NextAndBackStepThroughTheMembersAsThroughImages) {
     const std::string plain = (dir_ / "plain" / fs::path(s.member).filename()).string();
     SetClipboard(L"the user's");
     CtrlKey(list, 'C');
-    EXPECT_EQ(NarrowPath(ClipboardText()), Lister({"--utf8", plain}));
+    EXPECT_EQ(NarrowPath(ClipboardText()), ListerCrlf({"--utf8", plain}));
     CtrlKey(list, '2');
     CtrlKey(list, 'C');
-    EXPECT_EQ(NarrowPath(ClipboardText()), Lister({"--c64", plain}));
+    EXPECT_EQ(NarrowPath(ClipboardText()), ListerCrlf({"--c64", plain}));
     CtrlKey(list, '1');
     ASSERT_NO_FATAL_FAILURE(PressF3On(list, 0));
     ASSERT_FALSE(Form1->FileViews().empty());
@@ -161,7 +132,7 @@ TEST_F(ArchiveForms, NextAndBackStepThroughTheMembersAsThroughImages) {
     EXPECT_EQ(TextOf(view.Handle()), std::string("hello.prg - b pack.zip: ") + s.member);
     const fs::path saved = dir_ / ("saved " + std::to_string(n) + ".prg");
     view.SaveAs(saved.string());
-    EXPECT_EQ(FileText(saved), Hello);
+    EXPECT_EQ(BytesOfFile(saved), Hello);
     // Save never writes over the archive the image is in.
     EXPECT_THROW(view.SaveAs((dir_ / "packs" / "b pack.zip").string()), EInOutError);
     Key(view.ListBox1.Handle(), VK_ESCAPE);
@@ -202,14 +173,14 @@ TEST_F(ArchiveForms, APartitionOfAZippedD81ListsItsFiles) {
   ASSERT_NO_FATAL_FAILURE(PressF3On(list, 1));
   ASSERT_EQ(Form1->FileViews().size(), 1u);
   TFileView& games = *Form1->FileViews()[0];
-  EXPECT_EQ(ViewLines(games), LinesOf(Lister({"--view", "2", plain})));
+  EXPECT_EQ(ViewLines(games), CrlfLines(ListerCrlf({"--view", "2", plain})));
   EXPECT_EQ(TextOf(games.Handle()), "games/ - parts.zip: parts.d81");
   SendMessageW(games.ListBox1.Handle(), LB_SETCURSEL, 1, 0);
   Key(games.ListBox1.Handle(), VK_F3);
   ASSERT_TRUE(Pump());
   EXPECT_TRUE(messageBoxes.empty());
   ASSERT_EQ(Form1->FileViews().size(), 2u);
-  EXPECT_EQ(ViewLines(*Form1->FileViews()[1]), LinesOf(Lister({"--view", "GAMES/1", plain})));
+  EXPECT_EQ(ViewLines(*Form1->FileViews()[1]), CrlfLines(ListerCrlf({"--view", "GAMES/1", plain})));
   EXPECT_EQ(ViewLines(*Form1->FileViews()[1]), HelloLines);
   EXPECT_EQ(TextOf(Form1->FileViews()[1]->Handle()), "games/inside.prg - parts.zip: parts.d81");
 }

@@ -229,6 +229,17 @@ class BrowseTest : public ::testing::Test {
     fake.folders[Rooted("%\\" + rel)].real = real;
     return real;
   }
+  // The window archives' folder (tests/WindowArchives.h), reached by the
+  // text %\packs; then, with a name, that file of it shown at start.
+  void PacksFolder() {
+    CopyWindowArchives(dir / "packs");
+    fake.folders[Rooted("%\\packs")].real = dir / "packs";
+  }
+  void ShowInPacks(const std::string& name) {
+    PacksFolder();
+    fake.chosen = Rooted("%\\packs\\" + name);
+    FormShow(fake, {"sk.exe"});
+  }
   std::string Shown() const { return ShownOn(fake); }
   static std::string ShownOn(const FakePlatform& platform) {
     const std::string& caption = platform.surface.Caption;
@@ -509,7 +520,7 @@ TEST_F(BrowseTest, NextAndBackStepThroughEveryFormatInTheOneNameOrder) {
   RealFolder("mixed", {{"a.d64", "A"}, {"B.D71", "B"}, {"c.d81", "C"}, {"d.g64", "D"}, {"e.T64", "E TAPE"},
                        {"f.prg", ""}, {"g.p00", "G"}, {"h.D80", "H"}, {"i.d82", "I"}, {"notes.txt", "TXT"},
                        {"j.d64.bak", "BAK"}});
-  WriteBytes(dir / "mixed" / "bad.d81", std::vector<std::uint8_t>(1000, 0));
+  WriteFileBytes(dir / "mixed" / "bad.d81", std::vector<std::uint8_t>(1000, 0));
   fs::create_directories(dir / "mixed" / "folder");
   fake.chosen = Rooted("%\\mixed\\a.d64");
   FormShow(fake, {"sk.exe"});
@@ -1262,10 +1273,7 @@ TEST_F(BrowseTest, DroppedItems) {
 // and the next step goes on past it.
 TEST_F(BrowseTest, NextAndBackStepThroughTheImagesOfArchivesInTheirPlace) {
   SK_NEEDS_WINDOW_ARCHIVES();
-  CopyWindowArchives(dir / "packs");
-  fake.folders[Rooted("%\\packs")].real = dir / "packs";
-  fake.chosen = Rooted("%\\packs\\a.d64");
-  FormShow(fake, {"sk.exe"});
+  ShowInPacks("a.d64");
   EXPECT_EQ(Listed(), (V{"a.d64", "b pack.zip", "c.d64.gz", "d.d6z", "e.zip", "f.zip", "g.d64"}));
   ASSERT_EQ(Shown(), "ALPHA");
 
@@ -1322,10 +1330,7 @@ TEST_F(BrowseTest, NextAndBackStepThroughTheImagesOfArchivesInTheirPlace) {
 // the archive went away, Next and Back go on from where it stood.
 TEST_F(BrowseTest, F5KeepsThePlaceInAnArchiveOrWhereItStood) {
   SK_NEEDS_WINDOW_ARCHIVES();
-  CopyWindowArchives(dir / "packs");
-  fake.folders[Rooted("%\\packs")].real = dir / "packs";
-  fake.chosen = Rooted("%\\packs\\b pack.zip");
-  FormShow(fake, {"sk.exe"});
+  ShowInPacks("b pack.zip");
   ASSERT_EQ(Shown(), "ONE");
   RefreshImageNames(fake);
   BitBtn1Click(fake);
@@ -1343,8 +1348,7 @@ TEST_F(BrowseTest, F5KeepsThePlaceInAnArchiveOrWhereItStood) {
 // image: its first image member shows, and its folder is the list.
 TEST_F(BrowseTest, OpenADropAndTheCommandLineTakeAnArchive) {
   SK_NEEDS_WINDOW_ARCHIVES();
-  CopyWindowArchives(dir / "packs");
-  fake.folders[Rooted("%\\packs")].real = dir / "packs";
+  PacksFolder();
   // A folder the command line names, known by its listing: its archives
   // are opened by their paths.
   fake.folders[Rooted("%\\listed")].names = V{"d.d6z", "b pack.zip"};
@@ -1398,11 +1402,8 @@ TEST_F(BrowseTest, OpenADropAndTheCommandLineTakeAnArchive) {
 // the rest when a file is read past them. Its bytes are then the image's.
 TEST_F(BrowseTest, AMembersListingReadsOnlyItsDirectoryPart) {
   SK_NEEDS_WINDOW_ARCHIVES();
-  CopyWindowArchives(dir / "packs");
   CopyWindowArchives(dir / "plain", "plain");
-  fake.folders[Rooted("%\\packs")].real = dir / "packs";
-  fake.chosen = Rooted("%\\packs\\b pack.zip");
-  FormShow(fake, {"sk.exe"});
+  ShowInPacks("b pack.zip");
   const struct {
     const char* member;
     const char* plain;
@@ -1439,10 +1440,7 @@ TEST_F(BrowseTest, AMembersListingReadsOnlyItsDirectoryPart) {
 // archive that cannot be opened and the members that cannot be read.
 TEST_F(BrowseTest, TheSearchGoesThroughTheFolderAndItsArchivesInNextsOrder) {
   SK_NEEDS_WINDOW_ARCHIVES();
-  CopyWindowArchives(dir / "packs");
-  fake.folders[Rooted("%\\packs")].real = dir / "packs";
-  fake.chosen = Rooted("%\\packs\\a.d64");
-  FormShow(fake, {"sk.exe"});
+  ShowInPacks("a.d64");
   ASSERT_EQ(Shown(), "ALPHA");
   SearchQuery query;
   std::string error;

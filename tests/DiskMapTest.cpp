@@ -390,7 +390,7 @@ TEST(DiskMap, AG64sSectors) {
     tracks.push_back(gcr::EncodeTrack(At(d64, t, 0), t, damage));
   }
   TempDir dir;
-  WriteBytes(dir / "disk.g64", gcr::G64File(tracks));
+  WriteFileBytes(dir / "disk.g64", gcr::G64File(tracks));
   Disk disk;
   const DiskMap map = MapOfFile(dir / "disk.g64", disk);
   ASSERT_EQ(map.tracks, 35u);
@@ -406,7 +406,7 @@ TEST(DiskMap, AG64sSectors) {
 // A tape or a PC file holds no sectors to map.
 TEST(DiskMap, NoMapOfATape) {
   TempDir dir;
-  WriteBytes(dir / "tape.t64", TapeImage("TAPE", {{"ONE", 0x0801, {1, 2, 3}}}));
+  WriteFileBytes(dir / "tape.t64", TapeImage("TAPE", {{"ONE", 0x0801, {1, 2, 3}}}));
   Disk disk;
   DiskMap map;
   EXPECT_THROW(ReadDiskMap((dir / "tape.t64").string(), disk, map), EInOutError);

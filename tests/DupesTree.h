@@ -13,11 +13,10 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "tests/ImageBuilder.h"
+#include "tests/TestFiles.h"
 
 inline constexpr std::size_t kGameBytes = 300, kNotesBytes = 20, kToolBytes = 100;
 
@@ -26,15 +25,6 @@ inline std::string FileContent(int seed, std::size_t n) {
   std::string bytes(n, '\0');
   for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(seed * 31 + i * 7 + (i >> 8));
   return bytes;
-}
-
-inline std::string ImageFileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 inline void MakeDupesTree() {

@@ -21,6 +21,7 @@
 #include "rtl/FileIO.h"
 #include "tests/ImageBuilder.h"
 #include "tests/Process.h"
+#include "tests/TestFiles.h"
 #include "tools/OutFolder.h"
 
 #ifdef _WIN32
@@ -32,15 +33,6 @@ namespace fs = std::filesystem;
 namespace {
 
 ProcessOutcome List(const std::vector<std::string>& args) { return RunProcess(SK_LISTER, args); }
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Spit(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 fs::path U8(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 std::string Utf8(const fs::path& path) {
@@ -82,7 +74,7 @@ void AddFiles(const std::wstring& folder, const std::string& prefix, std::map<st
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
       AddFiles(folder + L"\\" + name, path + "/", files);
     else
-      files[path] = Slurp(folder + L"\\" + name);
+      files[path] = BytesOfFile(folder + L"\\" + name);
   });
 }
 
@@ -106,7 +98,7 @@ std::map<std::string, std::string> Tree(const fs::path& folder) {
 #else
   for (const auto& item : fs::recursive_directory_iterator(folder)) {
     if (item.is_symlink() || !item.is_regular_file()) continue;
-    files[Utf8(item.path().lexically_relative(folder))] = Slurp(item.path());
+    files[Utf8(item.path().lexically_relative(folder))] = BytesOfFile(item.path());
   }
 #endif
   return files;
@@ -233,10 +225,10 @@ TEST_F(Extract, FilesOfImagesThatCc1541WroteComeOutByteForByte) {
     for (const char* type : types) {
       const std::string name = "f" + std::to_string(size) + std::string(type).substr(0, 1);
       const std::string local = "in-" + name;
-      Spit(local, Pattern(size, static_cast<unsigned>(++n)));
+      WriteFileBytes(local, Pattern(size, static_cast<unsigned>(++n)));
       std::string upper = type;
       for (char& c : upper) c = static_cast<char>(c - 0x20);
-      expected["rt/" + name + "." + type] = Slurp(local);
+      expected["rt/" + name + "." + type] = BytesOfFile(local);
       args.insert(args.end(), {"-f", name, "-T", upper, "-w", local});
     }
   args.push_back("rt.d64");
@@ -267,7 +259,7 @@ TEST_F(Extract, FilesOfCc1541sOtherFormatsComeOutByteForByte) {
   std::vector<std::string> files;
   for (std::size_t i = 0; i < std::size(sizes); ++i) {
     files.push_back("file" + std::to_string(i));
-    Spit(files.back(), Pattern(sizes[i], static_cast<unsigned>(i + 10)));
+    WriteFileBytes(files.back(), Pattern(sizes[i], static_cast<unsigned>(i + 10)));
   }
   for (const char* format : {"d71", "d81", "g64"}) {
     SCOPED_TRACE(format);
@@ -292,7 +284,7 @@ TEST_F(Extract, FilesOfCc1541sOtherFormatsComeOutByteForByte) {
     const auto tree = Tree(std::string("out-") + format);
     EXPECT_EQ(tree.size(), files.size());
     for (std::size_t i = 0; i < files.size(); ++i)
-      EXPECT_EQ(tree.at("rt/file" + std::to_string(i) + ".prg"), Slurp(files[i])) << i;
+      EXPECT_EQ(tree.at("rt/file" + std::to_string(i) + ".prg"), BytesOfFile(files[i])) << i;
   }
 #endif
 }
@@ -330,17 +322,17 @@ TEST_F(Extract, EveryFormatsFilesComeOutByteForByte) {
     d8x.Write(stem + (kind == DiskBuilder::Kind::D80 ? ".d80" : ".d82"));
     expected[stem + "/pet.prg"] = text(PatternBytes(2000, 7));
   }
-  WriteBytes("tape.t64", TapeImage("T", {{"ONE", 0x0801, PatternBytes(300, 8)}, {"TWO", 0xC000, PatternBytes(7, 9)}}));
+  WriteFileBytes("tape.t64", TapeImage("T", {{"ONE", 0x0801, PatternBytes(300, 8)}, {"TWO", 0xC000, PatternBytes(7, 9)}}));
   expected["tape/one.prg"] = "\x01\x08" + text(PatternBytes(300, 8));
   expected["tape/two.prg"] = std::string("\x00\xC0", 2) + text(PatternBytes(7, 9));
-  WriteBytes("single.s00", Pc64Image("LOG", PatternBytes(99, 10)));
+  WriteFileBytes("single.s00", Pc64Image("LOG", PatternBytes(99, 10)));
   expected["single/log.seq"] = text(PatternBytes(99, 10));
-  WriteBytes("plain.prg", PatternBytes(1234, 11));
+  WriteFileBytes("plain.prg", PatternBytes(1234, 11));
   expected["plain/plain.prg"] = text(PatternBytes(1234, 11));
   ImageBuilder forG64;
   const std::string gcrFile = Pattern(600, 12);
   PutFile(forG64, 0, 0x82, "IN GCR", 17, 0, gcrFile);
-  WriteBytes("copy.g64", gcr::G64Image(forG64.Bytes()));
+  WriteFileBytes("copy.g64", gcr::G64Image(forG64.Bytes()));
   expected["copy/in gcr.prg"] = gcrFile;
 
   const ProcessOutcome run = List({"--extract", "out", "two.d71", "parts.d81", "pet.d80", "pet2.d82", "tape.t64",
@@ -485,7 +477,7 @@ TEST_F(Extract, TheFolderNamedIsTakenAsGivenOrRefused) {
   ImageBuilder image;
   PutFile(image, 0, 0x82, "GAME", 1, 0, "game");
   image.Write("d.d64");
-  Spit("file", "mine");
+  WriteFileBytes("file", "mine");
   const std::string longPart(120, 'l');
   const std::string tooLong(300, 'x');
   const struct {
@@ -544,14 +536,14 @@ TEST_F(Extract, ExistingFilesAreNeverOverwritten) {
   PutFile(image, 1, 0x82, "TWO", 2, 0, "second");
   image.Write("d.d64");
   ASSERT_EQ(List({"--extract", "out", "d.d64"}).status, 0);
-  Spit(U8("out/d/one.prg"), "mine");
+  WriteFileBytes(U8("out/d/one.prg"), "mine");
   fs::remove("out/d/two.prg");
   const ProcessOutcome again = List({"--extract", "out", "d.d64"});
   EXPECT_EQ(again.status, 1);
   EXPECT_NE(again.err.find("one.prg: exists already, not overwritten\n"), std::string::npos) << again.err;
   EXPECT_EQ(again.err.find("two"), std::string::npos);
-  EXPECT_EQ(Slurp("out/d/one.prg"), "mine");
-  EXPECT_EQ(Slurp("out/d/two.prg"), "second");  // the rest goes on
+  EXPECT_EQ(BytesOfFile("out/d/one.prg"), "mine");
+  EXPECT_EQ(BytesOfFile("out/d/two.prg"), "second");  // the rest goes on
 }
 
 // A link where a folder or a file of the extraction goes is never followed:
@@ -563,7 +555,7 @@ TEST_F(Extract, ALinkWhereAFolderOrFileGoesLeadsNowhere) {
   PutFile(image, 1, 0x82, "MORE", 2, 0, "more");
   image.Write("d.d64");
   fs::create_directories("elsewhere");
-  Spit("elsewhere/theirs.prg", "theirs");
+  WriteFileBytes("elsewhere/theirs.prg", "theirs");
   const struct {
     const char* link;  // in the output folder
     const char* target;
@@ -591,7 +583,7 @@ TEST_F(Extract, ALinkWhereAFolderOrFileGoesLeadsNowhere) {
     EXPECT_EQ(err, out + c.err);
     EXPECT_EQ(Tree("elsewhere"), (std::map<std::string, std::string>{{"theirs.prg", "theirs"}}));
     if (!c.folder) {
-      EXPECT_EQ(Slurp(out + "/d/more.prg"), "more");  // the rest goes on
+      EXPECT_EQ(BytesOfFile(out + "/d/more.prg"), "more");  // the rest goes on
     }
     RemoveLink(link);
   }
@@ -699,7 +691,7 @@ TEST_F(Extract, TreesAreWalkedAsTheListingWalksThem) {
   make("tree/a/x.d64", "ax");
   make("tree/b/x.d64", "bx");
   make("tree/a/sub/y.d64", "y");
-  Spit("tree/broken.d64", "short");
+  WriteFileBytes("tree/broken.d64", "short");
   const ProcessOutcome flat = List({"--extract", "flat", "tree"});
   EXPECT_EQ(flat.status, 1);  // the short image
   EXPECT_NE(flat.err.find("broken.d64: "), std::string::npos);

@@ -20,6 +20,7 @@
 #include "tests/ImageBuilder.h"
 #include "tests/Process.h"
 #include "tests/UiForms.h"
+#include "tests/TestFiles.h"
 #include "ui/ControlIds.h"
 #include "ui/FileView.h"
 #include "ui/Unit1.h"
@@ -75,17 +76,6 @@ std::vector<std::string> ListerView(int n, const std::filesystem::path& image, c
   for (std::size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1)
     lines.push_back(run.out.substr(at, end - at));
   return lines;
-}
-
-std::vector<std::string> ViewLines(const TFileView& view) {
-  std::vector<std::string> lines;
-  for (int i = 0; i < view.LineCount(); ++i) lines.push_back(NarrowPath(view.LineText(i)));
-  return lines;
-}
-
-std::string FileBytesOf(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace
@@ -275,14 +265,7 @@ TEST_F(Forms, HSwitchesATextFileToItsHexDumpAndCtrlCCopiesTheLinesShown) {
   EXPECT_EQ(TextOf(view.HexButton.Handle()), "&Hex dump");
 
   auto copied = [&] {
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys);
-    Key(lines, 'C');
-    Pump();
-    keys[VK_CONTROL] = 0;
-    SetKeyboardState(keys);
+    CtrlKey(lines, 'C');
     return NarrowPath(ClipboardText());
   };
   auto joined = [](const std::vector<std::string>& v) {
@@ -348,29 +331,20 @@ TEST_F(Forms, SaveWritesTheFilesBytesAndNeverTheImage) {
   saveDialogs.clear();
   saveWandersTo.clear();
   HWND list = ShowFileImage();
-  const std::string image = FileBytesOf(dir_ / "files.d64");
+  const std::string image = BytesOfFile(dir_ / "files.d64");
   ASSERT_NO_FATAL_FAILURE(PressF3On(list, 0));
   ASSERT_EQ(Form1->FileViews().size(), 1u);
   TFileView& view = *Form1->FileViews()[0];
   const std::string folder = std::filesystem::current_path().string();
 
-  auto ctrlS = [&] {
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys);
-    Key(view.ListBox1.Handle(), 'S');
-    Pump();
-    keys[VK_CONTROL] = 0;
-    SetKeyboardState(keys);
-  };
+  auto ctrlS = [&] { CtrlKey(view.ListBox1.Handle(), 'S'); };
   std::filesystem::create_directory(dir_ / "out");
   saveAnswer = (dir_ / "out" / "hello.prg").string();
   ctrlS();
   ASSERT_EQ(saveDialogs.size(), 1u);
   EXPECT_EQ(saveDialogs[0].suggested, "hello.prg");  // as the C64 shows the name in its lower/upper-case set
   EXPECT_TRUE(saveDialogs[0].flags & OFN_OVERWRITEPROMPT);
-  EXPECT_EQ(FileBytesOf(dir_ / "out" / "hello.prg"), HelloProgram);
+  EXPECT_EQ(BytesOfFile(dir_ / "out" / "hello.prg"), HelloProgram);
 
   // The button, over a file already there (the dialog asked).
   saveAnswer = (dir_ / "out" / "text.bin").string();
@@ -378,7 +352,7 @@ TEST_F(Forms, SaveWritesTheFilesBytesAndNeverTheImage) {
   Click(view.SaveButton.Handle());
   ASSERT_TRUE(Pump());
   ASSERT_EQ(saveDialogs.size(), 2u);
-  EXPECT_EQ(FileBytesOf(dir_ / "out" / "text.bin"), HelloProgram);
+  EXPECT_EQ(BytesOfFile(dir_ / "out" / "text.bin"), HelloProgram);
 
   // Cancelled: nothing written.
   saveAnswer.clear();
@@ -392,7 +366,7 @@ TEST_F(Forms, SaveWritesTheFilesBytesAndNeverTheImage) {
   ASSERT_EQ(messageBoxes.size(), 1u);
   EXPECT_EQ(messageBoxes[0].text, "File access denied.");
   EXPECT_EQ(messageBoxes[0].type & MB_ICONSTOP, static_cast<UINT>(MB_ICONSTOP));
-  EXPECT_EQ(FileBytesOf(dir_ / "files.d64"), image);
+  EXPECT_EQ(BytesOfFile(dir_ / "files.d64"), image);
   EXPECT_EQ(std::filesystem::current_path().string(), folder);
   EXPECT_EQ(Form1->FileViews().size(), 1u);
 }
@@ -785,7 +759,7 @@ TEST_F(Forms, F3AndSaveTakeTheShownImageByItsExactName) {
     PutFile(image, 0, {{17, 0}}, text);
     image.Write(Exact(exact));
     if (row.twin) WriteFileImage(dir_ / row.twin);
-    const std::string imageBytes = FileBytesOf(Exact(exact));
+    const std::string imageBytes = BytesOfFile(Exact(exact));
 
     dialogAnswer = exact.string();
     if (!shown) {
@@ -803,22 +777,13 @@ TEST_F(Forms, F3AndSaveTakeTheShownImageByItsExactName) {
     TFileView& view = *Form1->FileViews().back();
     EXPECT_EQ(ViewLines(view), std::vector<std::string>{"EXACT NAME"});
 
-    const auto ctrlS = [&] {
-      BYTE keys[256];
-      GetKeyboardState(keys);
-      keys[VK_CONTROL] = 0x80;
-      SetKeyboardState(keys);
-      Key(view.ListBox1.Handle(), 'S');
-      Pump();
-      keys[VK_CONTROL] = 0;
-      SetKeyboardState(keys);
-    };
+    const auto ctrlS = [&] { CtrlKey(view.ListBox1.Handle(), 'S'); };
     // The image itself, named exactly: refused, nothing written.
     saveAnswer = "\\\\?\\" + exact.string();
     ctrlS();
     ASSERT_EQ(messageBoxes.size(), 1u);
     EXPECT_EQ(messageBoxes[0].text, "File access denied.");
-    EXPECT_EQ(FileBytesOf(Exact(exact)), imageBytes);
+    EXPECT_EQ(BytesOfFile(Exact(exact)), imageBytes);
     messageBoxes.clear();
     if (row.twin) {
       // The name as given to any program: the system drops the dot or the
@@ -826,8 +791,8 @@ TEST_F(Forms, F3AndSaveTakeTheShownImageByItsExactName) {
       saveAnswer = exact.string();
       ctrlS();
       EXPECT_TRUE(messageBoxes.empty());
-      EXPECT_EQ(FileBytesOf(dir_ / row.twin), text);
-      EXPECT_EQ(FileBytesOf(Exact(exact)), imageBytes);
+      EXPECT_EQ(BytesOfFile(dir_ / row.twin), text);
+      EXPECT_EQ(BytesOfFile(Exact(exact)), imageBytes);
     }
   }
 }

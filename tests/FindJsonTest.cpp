@@ -12,25 +12,12 @@
 
 #include "tests/DupesTree.h"
 #include "tests/ImageBuilder.h"
+#include "tests/JsonLines.h"
 #include "tests/Process.h"
 
 using nlohmann::json;
 
 namespace {
-
-std::vector<json> ParseLines(const std::string& out) {
-  std::vector<json> objects;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) {
-    SCOPED_TRACE(line.substr(0, 200));
-    try {
-      objects.push_back(json::parse(line));
-    } catch (const json::exception& e) {
-      ADD_FAILURE() << e.what();
-    }
-  }
-  return objects;
-}
 
 std::vector<json> RunJson(const std::vector<std::string>& args, int status = 0) {
   const ProcessOutcome run = RunProcess(SK_LISTER, args);

@@ -13,6 +13,7 @@
 #include "tests/ImageBuilder.h"
 #include "tests/Process.h"
 #include "tests/RecordingSurface.h"
+#include "tests/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -20,13 +21,6 @@ namespace {
 
 ProcessOutcome RunLister(const std::vector<std::string>& args) { return RunProcess(SK_LISTER, args); }
 
-#ifdef _WIN32
-const std::string kSep = "\\";
-#else
-const std::string kSep = "/";
-#endif
-
-std::string PathLine(const std::string& path) { return "==> " + path + " <==\n"; }
 
 // The lines of the plain listing of one image in a form (the options before
 // the path): the caption or C64 header line first, then the entries'.
@@ -67,7 +61,7 @@ class Find : public ::testing::Test {
     ImageBuilder more;
     more.Name("MORE").Entry(1, 0, 0x82, "NOTHING", 1).Entry(1, 1, 0x82, "TOOLS 2", 7);
     more.Write("sub/more.d64");
-    WriteBytes("tape.t64", TapeImage("TOOL TAPE", {{"TOOLS T", 0x0801, {1, 2, 3}}, {"GAME T", 0x0801, {4}}}));
+    WriteFileBytes("tape.t64", TapeImage("TOOL TAPE", {{"TOOLS T", 0x0801, {1, 2, 3}}, {"GAME T", 0x0801, {4}}}));
   }
   WorkFolder dir;
   const std::string tools = "." + kSep + "tools.d64", games = "." + kSep + "games.d64",
@@ -254,8 +248,8 @@ TEST_F(Dupes, AnImageThatCannotBeReadIsAnErrorAndItsWholeFilesStillCount) {
   // The copy of a cut short inside its directory: its first entry arrived
   // whole, so its file is one of the GAME files; as an image it is none of
   // a's copies.
-  const std::string a = ImageFileBytes("dupes/a.d64");
-  WriteBytes("cut.d64", a.substr(0, 91392 + 256 + 32 + 10));
+  const std::string a = BytesOfFile("dupes/a.d64");
+  WriteFileBytes("cut.d64", a.substr(0, 91392 + 256 + 32 + 10));
   const ProcessOutcome run = RunLister({"--dupes", "dupes/a.d64", "cut.d64", "missing.d64"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "cut.d64: Read beyond end of file.\nmissing.d64: File not found.\n");

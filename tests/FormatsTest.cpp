@@ -127,7 +127,7 @@ TEST_F(FormatsTest, AnImageThatIsNotItsFormatIsRefusedSayingWhatWasExpected) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteBytes(c.name, c.bytes);
+    WriteFileBytes(c.name, c.bytes);
     Disk disk;
     EXPECT_EQ(ReadError(c.name, disk), c.error);
     EXPECT_FALSE(disk.headerRead);
@@ -251,7 +251,7 @@ TEST_F(FormatsTest, D71SecondSideCountsAt18_0AreWhatTheFreeBlocksTakeNotTheBitma
 
 #ifndef _WIN32
   if (std::system("command -v cc1541 >/dev/null 2>&1") != 0) GTEST_SKIP() << "cc1541 is not installed";
-  WriteBytes("big", PatternBytes(300000, 7));
+  WriteFileBytes("big", PatternBytes(300000, 7));
   ASSERT_EQ(std::system("cc1541 -q -n 'two sides' -i 71 -f big -w big cc1541.d71 >/dev/null"), 0);
   std::ifstream in("cc1541.d71", std::ios::binary);
   const Bytes made{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -363,7 +363,7 @@ TEST_F(FormatsTest, D81PartitionsAreListedAsCbmAndASubdirectoryReadsAsADiskOfIts
 TEST_F(FormatsTest, ATapesFilesAreEntriesSizedByTheirDataOffsets) {
   const std::vector<TapeFile> files = {
       {"FIRST", 0x0801, PatternBytes(1000, 1)}, {"SECOND ONE", 0xC000, PatternBytes(252, 2)}, {"LAST", 0x1000, {0x60}}};
-  WriteBytes("games.T64", TapeImage("MY TAPE", files, 5));
+  WriteFileBytes("games.T64", TapeImage("MY TAPE", files, 5));
   RecordingSurface surface;
   ASSERT_EQ(Show(surface, "games.T64"), "");
   EXPECT_EQ(surface.Caption, " \"MY TAPE" + std::string(17, ' ') + "\"");
@@ -388,7 +388,7 @@ TEST_F(FormatsTest, ATapesFilesAreEntriesSizedByTheirDataOffsets) {
 
   Bytes cut = TapeImage("CUT", files, 5);
   cut.resize(0x40 + 32 * 2 + 10);
-  WriteBytes("cut.t64", cut);
+  WriteFileBytes("cut.t64", cut);
   RecordingSurface partly;
   EXPECT_EQ(Show(partly, "cut.t64"),
             "the tape's directory of 5 slots ends at slot 2 with the end of the file (" + std::to_string(cut.size()) +
@@ -402,9 +402,9 @@ TEST_F(FormatsTest, ATapesFilesAreEntriesSizedByTheirDataOffsets) {
 // caption is the name, the label keeps the extension's digits.
 TEST_F(FormatsTest, APcFileIsOneEntryOfTheTypeItsExtensionSays) {
   const Bytes program = PatternBytes(600, 5);
-  WriteBytes("game.P01", Pc64Image("GAME+DOCS", program));
-  WriteBytes("text.s00", Pc64Image("README", PatternBytes(10, 6)));
-  WriteBytes("My Prog.prg", program);
+  WriteFileBytes("game.P01", Pc64Image("GAME+DOCS", program));
+  WriteFileBytes("text.s00", Pc64Image("README", PatternBytes(10, 6)));
+  WriteFileBytes("My Prog.prg", program);
   const struct {
     const char* file;
     const char* caption;

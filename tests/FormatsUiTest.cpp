@@ -19,6 +19,7 @@
 #include "tests/ImageBuilder.h"
 #include "tests/Process.h"
 #include "tests/UiForms.h"
+#include "tests/TestFiles.h"
 #include "ui/ControlIds.h"
 #include "ui/FileView.h"
 #include "ui/Unit1.h"
@@ -54,36 +55,7 @@ Bytes D64WithHello(const std::string& name) {
   return image.Bytes();
 }
 
-// What the lister prints for its arguments, its lines ended by CRLF as the
-// copy ends them.
-std::string Lister(const std::vector<std::string>& args) {
-  const ProcessOutcome run = RunProcess(SK_LISTER, args);
-  EXPECT_EQ(run.status, 0) << run.err;
-  std::string out;
-  for (char c : run.out) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return out;
-}
-
-Lines ListerLines(const std::vector<std::string>& args) {
-  const std::string out = Lister(args);
-  Lines lines;
-  for (std::size_t at = 0, end; (end = out.find("\r\n", at)) != std::string::npos; at = end + 2)
-    lines.push_back(out.substr(at, end - at));
-  return lines;
-}
-
-Lines ViewLines(const TFileView& view) {
-  Lines lines;
-  for (int i = 0; i < view.LineCount(); ++i) lines.push_back(NarrowPath(view.LineText(i)));
-  return lines;
-}
-
-std::string Centred(const std::string& name) { return std::string(15 - name.size() / 2, ' ') + name; }
-
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+Lines ListerLines(const std::vector<std::string>& args) { return CrlfLines(ListerCrlf(args)); }
 
 // Next and Back go through a folder of every format in the one name order,
 // passing over what is no image. Each image shows its disk's (or tape's)
@@ -94,15 +66,15 @@ std::string FileText(const fs::path& path) {
 TEST_F(Forms, NextAndBackStepThroughEveryFormatAndEachShowsItself) {
   const fs::path dir = dir_ / "every kind";
   fs::create_directories(dir);
-  WriteBytes(dir / "alpha.d64", D64WithHello("ALPHA"));
+  WriteFileBytes(dir / "alpha.d64", D64WithHello("ALPHA"));
   DiskBuilder(DiskBuilder::Kind::D71).Name("BETA").File(0x82, "HELLO", Hello, 1, 0).Write(dir / "Beta.D71");
   DiskBuilder(DiskBuilder::Kind::D81).Name("CHARLIE").File(0x82, "HELLO", Hello, 1, 0).Write(dir / "charlie.d81");
-  WriteBytes(dir / "delta.g64", gcr::G64Image(D64WithHello("DELTA")));
-  WriteBytes(dir / "echo.T64", TapeImage("ECHO TAPE", {{"HELLO", 0x0801, Bytes(Hello.begin() + 2, Hello.end())}}));
-  WriteBytes(dir / "foxtrot.prg", Hello);
-  WriteBytes(dir / "golf.p00", Pc64Image("HELLO", Hello));
+  WriteFileBytes(dir / "delta.g64", gcr::G64Image(D64WithHello("DELTA")));
+  WriteFileBytes(dir / "echo.T64", TapeImage("ECHO TAPE", {{"HELLO", 0x0801, Bytes(Hello.begin() + 2, Hello.end())}}));
+  WriteFileBytes(dir / "foxtrot.prg", Hello);
+  WriteFileBytes(dir / "golf.p00", Pc64Image("HELLO", Hello));
   std::ofstream(dir / "notes.txt") << "no image";
-  WriteBytes(dir / "zulu.d64.bak", D64WithHello("BACKUP"));
+  WriteFileBytes(dir / "zulu.d64.bak", D64WithHello("BACKUP"));
 
   const char* hello = "  1  \"HELLO~~~~~~~~~~~\"  prg ";
   const struct {
@@ -145,13 +117,13 @@ TEST_F(Forms, NextAndBackStepThroughEveryFormatAndEachShowsItself) {
 
     SetClipboard(L"the user's");
     CtrlKey(list, 'C');
-    EXPECT_EQ(NarrowPath(ClipboardText()), Lister({"--utf8", path}));
+    EXPECT_EQ(NarrowPath(ClipboardText()), ListerCrlf({"--utf8", path}));
     for (const auto& [key, args] : {std::pair<WPARAM, Lines>{'2', {"--c64"}}, {'3', {"--c64", "--lower"}}}) {
       CtrlKey(list, key);
       CtrlKey(list, 'C');
       Lines command = args;
       command.push_back(path);
-      EXPECT_EQ(NarrowPath(ClipboardText()), Lister(command)) << key;
+      EXPECT_EQ(NarrowPath(ClipboardText()), ListerCrlf(command)) << key;
     }
     CtrlKey(list, '1');
 
@@ -162,7 +134,7 @@ TEST_F(Forms, NextAndBackStepThroughEveryFormatAndEachShowsItself) {
     EXPECT_EQ(ViewLines(view), ListerLines({"--view", "1", path}));
     const fs::path saved = dir_ / ("saved " + std::to_string(i) + ".prg");
     view.SaveAs(saved.string());
-    EXPECT_EQ(FileText(saved), std::string(Hello.begin(), Hello.end()));
+    EXPECT_EQ(BytesOfFile(saved), std::string(Hello.begin(), Hello.end()));
     Key(view.ListBox1.Handle(), VK_ESCAPE);
     ASSERT_TRUE(Pump());
   }
@@ -181,8 +153,8 @@ TEST_F(Forms, NextAndBackStepThroughEveryFormatAndEachShowsItself) {
 // error that says what was expected; what was shown stays, and Next and
 // Back go on past it.
 TEST_F(Forms, AFileRefusedByItsSizeSaysWhyAndNextGoesOn) {
-  WriteBytes(dir_ / "a.d64", D64WithHello("FIRST"));
-  WriteBytes(dir_ / "b.d81", Bytes(1000, 0));
+  WriteFileBytes(dir_ / "a.d64", D64WithHello("FIRST"));
+  WriteFileBytes(dir_ / "b.d81", Bytes(1000, 0));
   DiskBuilder(DiskBuilder::Kind::D71).Name("THIRD").Write(dir_ / "c.d71");
   dialogAnswer = (dir_ / "a.d64").string();
   ShowMain();
@@ -215,11 +187,11 @@ TEST_F(Forms, AFileRefusedByItsSizeSaysWhyAndNextGoesOn) {
 // A dropped image of any kind opens as if chosen, its folder the one Next
 // goes on in; a file of no image's kind gives the notice that names them.
 TEST_F(Forms, ADroppedImageOfAnyKindOpens) {
-  WriteBytes(dir_ / "a.d64", D64WithHello("FIRST"));
+  WriteFileBytes(dir_ / "a.d64", D64WithHello("FIRST"));
   const fs::path drops = dir_ / "drops";
   fs::create_directories(drops);
   DiskBuilder(DiskBuilder::Kind::D81).Name("DROPPED").Write(drops / "m.D81");
-  WriteBytes(drops / "z.t64", TapeImage("LAST TAPE", {{"HELLO", 0x0801, {0x60}}}));
+  WriteFileBytes(drops / "z.t64", TapeImage("LAST TAPE", {{"HELLO", 0x0801, {0x60}}}));
   std::ofstream(drops / "readme.txt") << "no image";
   dialogAnswer = (dir_ / "a.d64").string();
   ShowMain();

@@ -42,13 +42,6 @@ Bytes Rotate(const Bytes& stream, std::size_t by) {
   return out;
 }
 
-void Le16(Bytes& b, std::size_t at, unsigned v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Le32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 // A D64's bytes of some pattern, one value a sector and position.
 Bytes PatternDisk() {
@@ -300,7 +293,7 @@ TEST(G64, AnImagesUnreadableSectorIsAnErrorNamingItWithWhatCameBeforeIt) {
     tracks.push_back(EncodeTrack(TrackOf(d64.Bytes(), t), t, damage));
   }
   WorkFolder folder;
-  WriteBytes("damaged.g64", G64File(tracks));
+  WriteFileBytes("damaged.g64", G64File(tracks));
 
   RecordingSurface surface;
   EXPECT_EQ(Show(surface, "damaged.g64"), "track 18 sector 4: data block checksum wrong");
@@ -317,7 +310,7 @@ TEST(G64, AnImagesUnreadableSectorIsAnErrorNamingItWithWhatCameBeforeIt) {
   EXPECT_TRUE(file.Whole());
   EXPECT_EQ(file.bytes, Bytes(t17 + 256 + 2, t17 + 256 + 12));
 
-  WriteBytes("plain.g64", d64.Bytes());
+  WriteFileBytes("plain.g64", d64.Bytes());
   EXPECT_EQ(Show(surface, "plain.g64"), "not a G64 image: it does not start with \"GCR-1541\"");
 }
 

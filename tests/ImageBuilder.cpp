@@ -425,6 +425,19 @@ std::uint8_t* DiskBuilder::FreeSlot(int partition) {
   }
 }
 
+// An entry's bytes from its type on: the type byte, the first track and
+// sector, the name padded with 0xA0 and the size in sectors.
+static void FillEntry(std::uint8_t* entry, std::uint8_t type, int track, int sector, std::string_view name,
+                      std::size_t sectors) {
+  entry[2] = type;
+  entry[3] = static_cast<std::uint8_t>(track);
+  entry[4] = static_cast<std::uint8_t>(sector);
+  const std::string padded = PaddedName(name);
+  std::copy(padded.begin(), padded.end(), entry + 5);
+  entry[30] = static_cast<std::uint8_t>(sectors);
+  entry[31] = static_cast<std::uint8_t>(sectors >> 8);
+}
+
 DiskBuilder& DiskBuilder::File(std::uint8_t type, std::string_view name, const std::vector<std::uint8_t>& data,
                                int track, int sector, int partition) {
   const std::size_t sectors = std::max<std::size_t>(1, (data.size() + 253) / 254);
@@ -444,13 +457,7 @@ DiskBuilder& DiskBuilder::File(std::uint8_t type, std::string_view name, const s
     }
     t = nt, s = ns;
   }
-  entry[2] = type;
-  entry[3] = static_cast<std::uint8_t>(track);
-  entry[4] = static_cast<std::uint8_t>(sector);
-  const std::string padded = PaddedName(name);
-  std::copy(padded.begin(), padded.end(), entry + 5);
-  entry[30] = static_cast<std::uint8_t>(sectors);
-  entry[31] = static_cast<std::uint8_t>(sectors >> 8);
+  FillEntry(entry, type, track, sector, name, sectors);
   return *this;
 }
 
@@ -461,20 +468,14 @@ DiskBuilder& DiskBuilder::Partition(std::string_view name, int track, int sector
     Use(t, s, 0);
     if (++s == SectorsOn(t)) ++t, s = 0;
   }
-  entry[2] = 0x85;
-  entry[3] = static_cast<std::uint8_t>(track);
-  entry[4] = static_cast<std::uint8_t>(sector);
-  const std::string padded = PaddedName(name);
-  std::copy(padded.begin(), padded.end(), entry + 5);
-  entry[30] = static_cast<std::uint8_t>(sectors);
-  entry[31] = static_cast<std::uint8_t>(sectors >> 8);
+  FillEntry(entry, 0x85, track, sector, name, static_cast<std::size_t>(sectors));
   if (!subdirectory) return *this;
   // The sub-directory's header, as the disk's at 40/0, and its BAM sectors.
   std::uint8_t* h = At(track, 0);
   std::fill(h, h + 256, 0);
   h[0] = static_cast<std::uint8_t>(track), h[1] = 3, h[2] = 'D';
   std::fill(h + 0x04, h + 0x1D, 0xA0);
-  std::copy(padded.begin(), padded.end(), h + 0x04);
+  std::copy(entry + 5, entry + 5 + 16, h + 0x04);  // the partition's name
   h[0x16] = 'P', h[0x17] = 'T', h[0x19] = '3', h[0x1A] = 'D';
   for (int b = 1; b <= 2; ++b) {
     std::uint8_t* bam = At(track, b);
@@ -537,13 +538,21 @@ std::vector<std::uint8_t> PatternBytes(std::size_t n, unsigned seed) {
   return bytes;
 }
 
-void WriteBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
+void WriteFileBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
 // --- G64 --------------------------------------------------------------------
+
+void Le16(std::vector<std::uint8_t>& b, std::size_t at, unsigned v) {
+  b[at] = static_cast<std::uint8_t>(v);
+  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+void Le32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
 
 namespace gcr {
 namespace {
@@ -575,13 +584,6 @@ struct BitWriter {
   }
 };
 
-void Le16(Bytes& b, std::size_t at, unsigned v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Le32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 }  // namespace
 
 Bytes EncodeTrack(const std::uint8_t* sectors, unsigned track, const Damage& damage, std::size_t length) {
@@ -670,11 +672,11 @@ void WriteImageOf(const std::filesystem::path& path, std::string_view diskName) 
                {".d82", DiskBuilder::Kind::D82}};
   for (const auto& d : disks)
     if (ext == d.ext) return DiskBuilder(d.kind).Name(diskName).Write(path);
-  if (ext == ".g64") return WriteBytes(path, gcr::G64Image(ImageBuilder().Name(diskName).BlankBam().Bytes()));
-  if (ext == ".t64") return WriteBytes(path, TapeImage(diskName, {{"FILE", 0x0801, {0x60}}}));
-  if (ext == ".prg") return WriteBytes(path, program);
+  if (ext == ".g64") return WriteFileBytes(path, gcr::G64Image(ImageBuilder().Name(diskName).BlankBam().Bytes()));
+  if (ext == ".t64") return WriteFileBytes(path, TapeImage(diskName, {{"FILE", 0x0801, {0x60}}}));
+  if (ext == ".prg") return WriteFileBytes(path, program);
   if (ext.size() == 4 && std::string_view("psur").find(ext[1]) != std::string_view::npos && std::isdigit(static_cast<unsigned char>(ext[2])) &&
       std::isdigit(static_cast<unsigned char>(ext[3])))
-    return WriteBytes(path, Pc64Image(diskName, program));
+    return WriteFileBytes(path, Pc64Image(diskName, program));
   ImageBuilder().Name(diskName).Write(path);
 }

@@ -170,8 +170,13 @@ void WriteImageOf(const std::filesystem::path& path, std::string_view diskName);
 // Some bytes of a file, varying with `seed`.
 std::vector<std::uint8_t> PatternBytes(std::size_t n, unsigned seed);
 
+// Stores a number of 16 or 32 bits at `at`, low byte first (as the
+// formats' headers hold them).
+void Le16(std::vector<std::uint8_t>& b, std::size_t at, unsigned v);
+void Le32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v);
+
 // Writes bytes to a file.
-void WriteBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
+void WriteFileBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
 
 // The name as it stands in the image: padded with 0xA0 to 16 bytes.
 std::string PaddedName(std::string_view name);

@@ -16,6 +16,7 @@
 
 #include "tests/ImageBuilder.h"
 #include "tests/Process.h"
+#include "tests/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -23,16 +24,11 @@ namespace {
 
 ProcessOutcome List(const std::vector<std::string>& args) { return RunProcess(SK_LISTER, args); }
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-void Spit(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::map<std::string, std::string> Tree(const fs::path& root) {
   std::map<std::string, std::string> files;
   for (const auto& item : fs::recursive_directory_iterator(root))
-    if (item.is_regular_file()) files[fs::relative(item.path(), root).generic_string()] = Slurp(item.path());
+    if (item.is_regular_file()) files[fs::relative(item.path(), root).generic_string()] = BytesOfFile(item.path());
   return files;
 }
 
@@ -40,7 +36,6 @@ std::map<std::string, std::string> Tree(const fs::path& root) {
 
 void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
-std::string PathLine(const std::string& path) { return "==> " + path + " <==\n"; }
 
 // Two images with files in them: plain/A.d64 (a BASIC program, a SEQ file
 // of three sectors, a PRG) and plain/sub/B.d64, written by cc1541; and the
@@ -57,15 +52,15 @@ class ListerArchive : public ::testing::Test {
         GTEST_SKIP() << tool << " is not installed";
       }
     fs::create_directories("plain/sub");
-    Spit("basic.prg", std::string("\x01\x08\x0c\x08\x0a\x00\x99\x22HI\x22\x00\x00\x00", 15));
+    WriteFileBytes("basic.prg", std::string("\x01\x08\x0c\x08\x0a\x00\x99\x22HI\x22\x00\x00\x00", 15));
     std::string text;
     for (int i = 0; i < 60; ++i) text += "LINE " + std::to_string(i) + "\r";
-    Spit("text.seq", text);
-    Spit("code.prg", std::string("\x00\xc0\xa9\x00\x60", 5));
+    WriteFileBytes("text.seq", text);
+    WriteFileBytes("code.prg", std::string("\x00\xc0\xa9\x00\x60", 5));
     Shell("cc1541 -q -n 'disk a' -i aa -f hello -w basic.prg -f notes -T SEQ -w text.seq -f code -w code.prg "
         "plain/A.d64 >/dev/null");
     Shell("cc1541 -q -n 'disk b' -i bb -f other -w code.prg plain/sub/B.d64 >/dev/null");
-    Spit("plain/readme.txt", "not an image\n");
+    WriteFileBytes("plain/readme.txt", "not an image\n");
 #endif
   }
 
@@ -151,7 +146,7 @@ TEST_F(ListerArchive, WalksGoIntoArchivesInNameOrder) {
   fs::copy_file("plain/A.d64", "pack/b.d64");
   fs::copy_file("plain/sub/B.d64", "pack/A.d64");
   fs::copy_file("plain/A.d64", "pack/sub/c.d64");
-  Spit("pack/notes.txt", "x");
+  WriteFileBytes("pack/notes.txt", "x");
   Shell("cd plain && zip -q -X ../pack/inner.zip A.d64");
   Shell("cd pack && zip -q -r -X ../walk/pack.zip sub notes.txt inner.zip b.d64 A.d64");
   fs::copy_file("plain/A.d64", "walk/m.d64");
@@ -209,7 +204,7 @@ TEST_F(ListerArchive, FindSearchesTheMembersOfArchives) {
 // Thousands of members, the images among them found and listed in order.
 TEST_F(ListerArchive, ThousandsOfMembers) {
   fs::create_directories("many/m");
-  for (int i = 0; i < 3000; ++i) Spit("many/m/f" + std::to_string(i) + ".txt", std::to_string(i));
+  for (int i = 0; i < 3000; ++i) WriteFileBytes("many/m/f" + std::to_string(i) + ".txt", std::to_string(i));
   fs::copy_file("plain/A.d64", "many/m/a.d64");
   fs::copy_file("plain/A.d64", "many/m/f1500.d64");
   fs::copy_file("plain/A.d64", "many/m/zz.d64");
@@ -225,15 +220,15 @@ TEST_F(ListerArchive, ThousandsOfMembers) {
 // member), with the reason; the walk lists the good image after it and
 // ends with status 1.
 TEST_F(ListerArchive, BrokenArchivesAreNamedAndTheWalkGoesOn) {
-  const std::string image = Slurp("plain/A.d64");
+  const std::string image = BytesOfFile("plain/A.d64");
   Shell("cd plain && zip -q -X -0 ../stored.zip A.d64");
-  const std::string stored = Slurp("stored.zip");
+  const std::string stored = BytesOfFile("stored.zip");
   Shell("cd plain && zip -q -X -P secret ../encrypted.zip A.d64");
   Shell("cd plain && zip -q -X -Z bzip2 ../bzip2.zip A.d64");
-  Spit("zeros.d64", std::string(3 << 20, '\0'));
+  WriteFileBytes("zeros.d64", std::string(3 << 20, '\0'));
   Shell("zip -q -X -9 big.zip zeros.d64");
   Shell("gzip -c plain/A.d64 > a.d64.gz");
-  const std::string gz = Slurp("a.d64.gz");
+  const std::string gz = BytesOfFile("a.d64.gz");
 
   struct Broken {
     const char* name;       // in the folder walked
@@ -247,14 +242,14 @@ TEST_F(ListerArchive, BrokenArchivesAreNamedAndTheWalkGoesOn) {
   const Broken table[] = {
       {"a-truncated.zip", stored.substr(0, stored.size() / 2), "walk/a-truncated.zip: "},
       {"b-noise.zip", std::string(3000, 'x'), "walk/b-noise.zip: "},
-      {"c-encrypted.zip", Slurp("encrypted.zip"), "walk/c-encrypted.zip/A.d64: "},
-      {"d-bzip2.zip", Slurp("bzip2.zip"), "walk/d-bzip2.zip/A.d64: "},
-      {"e-big.zip", Slurp("big.zip"), "walk/e-big.zip/zeros.d64: "},
+      {"c-encrypted.zip", BytesOfFile("encrypted.zip"), "walk/c-encrypted.zip/A.d64: "},
+      {"d-bzip2.zip", BytesOfFile("bzip2.zip"), "walk/d-bzip2.zip/A.d64: "},
+      {"e-big.zip", BytesOfFile("big.zip"), "walk/e-big.zip/zeros.d64: "},
       {"f-truncated.d64.gz", gz.substr(0, gz.size() / 3), "walk/f-truncated.d64.gz/A.d64: "},
       {"g-empty.zip", "", "walk/g-empty.zip: "},
   };
   fs::create_directory("walk");
-  for (const Broken& b : table) Spit(fs::path("walk") / b.name, b.bytes);
+  for (const Broken& b : table) WriteFileBytes(fs::path("walk") / b.name, b.bytes);
   fs::copy_file("plain/A.d64", "walk/z-good.d64");
   const ProcessOutcome run = List({"--utf8", "walk"});
   EXPECT_EQ(run.status, 1);
@@ -269,7 +264,7 @@ TEST_F(ListerArchive, BrokenArchivesAreNamedAndTheWalkGoesOn) {
   }
 
   // The wrong CRC, where the whole member is read.
-  Spit("crc.zip", badCrc);
+  WriteFileBytes("crc.zip", badCrc);
   const ProcessOutcome view = List({"--view", "1", "crc.zip/A.d64"});
   EXPECT_EQ(view.status, 1);
   EXPECT_EQ(view.err.rfind("crc.zip/A.d64: ", 0), 0u) << view.err;

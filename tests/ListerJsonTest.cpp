@@ -16,6 +16,7 @@
 #include "image/ShowImage.h"
 #include "tests/Corpus.h"
 #include "tests/ImageBuilder.h"
+#include "tests/JsonLines.h"
 #include "tests/Process.h"
 #include "tests/RecordingSurface.h"
 
@@ -25,23 +26,6 @@ using nlohmann::json;
 namespace {
 
 constexpr std::size_t kTrack18 = 91392;
-
-// Each line of the output as a JSON value; the parser refuses any byte that
-// is no UTF-8 and anything that is no JSON.
-std::vector<json> ParseLines(const std::string& out) {
-  std::vector<json> objects;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) {
-    SCOPED_TRACE(line.substr(0, 200));
-    try {
-      objects.push_back(json::parse(line));
-    } catch (const json::exception& e) {
-      ADD_FAILURE() << e.what();
-      objects.push_back(json());
-    }
-  }
-  return objects;
-}
 
 ProcessOutcome RunLister(const std::vector<std::string>& args) { return RunProcess(SK_LISTER, args); }
 

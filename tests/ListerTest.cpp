@@ -29,6 +29,7 @@
 #include "tests/ImageBuilder.h"
 #include "tests/Process.h"
 #include "tests/RecordingSurface.h"
+#include "tests/TestFiles.h"
 #include "tools/Output.h"
 
 #ifdef _WIN32
@@ -47,23 +48,10 @@ ProcessOutcome RunLister(const std::vector<std::string>& args, bool merged = fal
   return RunProcess(SK_LISTER, args, merged);
 }
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A path from UTF-8, as the core holds names (a plain std::string would be
 // taken in the ANSI code page on Windows).
 fs::path U8(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
-#ifdef _WIN32
-const std::string kSep = "\\";
-#else
-const std::string kSep = "/";
-#endif
-
-// The line that names an image before its lines.
-std::string PathLine(const std::string& path) { return "==> " + path + " <==\n"; }
 
 // What the viewer shows of an image, as the lister should print it: the
 // caption line, then the directory lines.
@@ -116,11 +104,11 @@ TEST_F(Lister, AWalkListsEveryFormatAsTheViewerShowsIt) {
   d82.Name("A D82").File(0x82, "FAR", PatternBytes(100, 4), 150, 0).Write("mixed/e.d82");
   ImageBuilder forG64;
   forG64.Name("A G64").Entry(1, 0, 0x82, "IN GCR", 1);
-  WriteBytes("mixed/f.g64", gcr::G64Image(forG64.Bytes()));
-  WriteBytes("mixed/g.t64", TapeImage("A TAPE", {{"ON TAPE", 0x0801, PatternBytes(500, 5)}}));
-  WriteBytes("mixed/h.p00", Pc64Image("A P00", PatternBytes(20, 6)));
-  WriteBytes("mixed/i.prg", PatternBytes(30, 7));
-  WriteBytes("mixed/j.d81", PatternBytes(10, 8));  // no D81
+  WriteFileBytes("mixed/f.g64", gcr::G64Image(forG64.Bytes()));
+  WriteFileBytes("mixed/g.t64", TapeImage("A TAPE", {{"ON TAPE", 0x0801, PatternBytes(500, 5)}}));
+  WriteFileBytes("mixed/h.p00", Pc64Image("A P00", PatternBytes(20, 6)));
+  WriteFileBytes("mixed/i.prg", PatternBytes(30, 7));
+  WriteFileBytes("mixed/j.d81", PatternBytes(10, 8));  // no D81
   for (const char* other : {"mixed/notes.txt", "mixed/x.d64.bak", "mixed/y.p0"}) std::ofstream(other) << "x";
 
   const std::vector<std::string> paths = {"a.d64", "b.D71", "c.d81", "d.d80", "e.d82",
@@ -221,7 +209,7 @@ TEST_F(Lister, PrintsEachImageAsTheViewerShowsItAndChangesNothing) {
   games.Entry(4, 1, 0x85, std::string("NUL\0CR\r", 7), 0);
   games.Write("games.d64");
   ImageBuilder().Name("EMPTY").Write("empty.d64");
-  const std::string before = Slurp("games.d64");
+  const std::string before = BytesOfFile("games.d64");
 
   // One image alone: its lines and nothing else, as always.
   const ProcessOutcome alone = RunLister({"games.d64"});
@@ -237,7 +225,7 @@ TEST_F(Lister, PrintsEachImageAsTheViewerShowsItAndChangesNothing) {
   const ProcessOutcome two = RunLister({"games.d64", "empty.d64"});
   EXPECT_EQ(two.status, 0);
   EXPECT_EQ(two.out, "==> games.d64 <==\n" + Viewed("games.d64") + "==> empty.d64 <==\n" + Viewed("empty.d64"));
-  EXPECT_EQ(Slurp("games.d64"), before);
+  EXPECT_EQ(BytesOfFile("games.d64"), before);
 }
 
 TEST_F(Lister, Utf8WritesCodePage1250AsUtf8AndControlBytesAsVisibleSymbols) {
@@ -996,7 +984,7 @@ TEST(ListerHelp, EveryOptionOfTheUsageIsInTheReleaseReadMe) {
 #ifdef _WIN32
   if (!source.empty() && source[0] == '/') source = "Z:" + source;  // the host's root under Wine
 #endif
-  const std::string readMe = Slurp(fs::path(source) / "release" / "README.txt");
+  const std::string readMe = BytesOfFile(fs::path(source) / "release" / "README.txt");
   ASSERT_FALSE(readMe.empty());
 
   // An option: one or two dashes and a letter at the start of a word, then

@@ -19,6 +19,7 @@
 #include "rtl/Unicode.h"
 #include "tests/Process.h"
 #include "tests/UiForms.h"
+#include "tests/TestFiles.h"
 #include "ui/ControlIds.h"
 #include "ui/FileView.h"
 #include "ui/Unit1.h"
@@ -165,17 +166,6 @@ Rgbs ClipboardPicture() {
   return out;
 }
 
-std::string FileBytesOf(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> ViewLines(const TFileView& view) {
-  std::vector<std::string> lines;
-  for (int i = 0; i < view.LineCount(); ++i) lines.push_back(NarrowPath(view.LineText(i)));
-  return lines;
-}
-
 // What the lister prints with these arguments, line by line.
 std::vector<std::string> Lister(const std::vector<std::string>& args) {
   const ProcessOutcome run = RunProcess(SK_LISTER, args);
@@ -313,7 +303,7 @@ TEST_F(Forms, APictureFileShowsAsItsPictureAndSavesAsPng) {
     ASSERT_EQ(saveSuggestions.size(), 1u);
     const std::string stem = std::filesystem::path(p.file).stem().string();
     EXPECT_EQ(saveSuggestions[0], stem + ".png");
-    const Rgbs read = ReadPng(FileBytesOf(png));
+    const Rgbs read = ReadPng(BytesOfFile(png));
     ASSERT_EQ(read.width, 320);
     ASSERT_EQ(read.height, 200);
     EXPECT_TRUE(read.pixels == p.picture.pixels);
@@ -346,22 +336,22 @@ TEST_F(Forms, APictureFileShowsAsItsPictureAndSavesAsPng) {
     AltKey(view.PictureBox().Handle(), 'n');
     ASSERT_TRUE(Pump());
     ASSERT_EQ(saveSuggestions.size(), 2u);
-    EXPECT_EQ(FileBytesOf(dir_ / "out" / (stem + "-alt.png")), FileBytesOf(png));
+    EXPECT_EQ(BytesOfFile(dir_ / "out" / (stem + "-alt.png")), BytesOfFile(png));
     // The lister's --png of the entry is the same picture.
     const std::filesystem::path listed = dir_ / "out" / (stem + "-lister.png");
     Lister({"--view", "1", "--png", listed.string(), image.string()});
-    EXPECT_TRUE(ReadPng(FileBytesOf(listed)).pixels == read.pixels);
+    EXPECT_TRUE(ReadPng(BytesOfFile(listed)).pixels == read.pixels);
 
     // Save writes the file as it is, PNG or not; the image itself never.
     saveTo = (dir_ / "out" / p.file).string();
     CtrlKey(view.PictureBox().Handle(), 'S');
-    EXPECT_EQ(FileBytesOf(dir_ / "out" / p.file), p.bytes);
+    EXPECT_EQ(BytesOfFile(dir_ / "out" / p.file), p.bytes);
     saveTo = image.string();
     messageBoxes.clear();
     CtrlKey(view.PictureBox().Handle(), 'S');
     ASSERT_EQ(messageBoxes.size(), 1u);
     EXPECT_EQ(messageBoxes[0].text, "File access denied.");
-    EXPECT_EQ(FileBytesOf(image), p.bytes);
+    EXPECT_EQ(BytesOfFile(image), p.bytes);
     messageBoxes.clear();
     Key(view.PictureBox().Handle(), VK_ESCAPE);
     ASSERT_TRUE(Pump());
@@ -481,7 +471,7 @@ TEST_F(Forms, CtrlShiftCCopiesTheC64ViewAsThePictureTheListerWrites) {
     std::vector<std::string> args{"--png", png.string(), (dir_ / "look.d64").string()};
     if (c.option) args.insert(args.begin(), c.option);
     Lister(args);
-    const Rgbs written = ReadPng(FileBytesOf(png));
+    const Rgbs written = ReadPng(BytesOfFile(png));
     ASSERT_GT(written.width, 0);
     EXPECT_EQ(copied.width, written.width);
     EXPECT_EQ(copied.height, written.height);

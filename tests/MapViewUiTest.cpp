@@ -264,7 +264,7 @@ TEST_F(MapForms, EveryDiskFormatHasItsRowsAndATapeHasNoMap) {
       tracks[static_cast<std::size_t>(t - 1)] =
           gcr::EncodeTrack(d64.Bytes().data() + D64Offset(t, 0), static_cast<unsigned>(t), damage);
     }
-    WriteBytes(dir_ / "b.g64", gcr::G64File(tracks));
+    WriteFileBytes(dir_ / "b.g64", gcr::G64File(tracks));
     TMapView& view = OpenMap(dir_ / "b.g64");
     EXPECT_EQ(view.Legend.Item(static_cast<int>(SectorUse::Unreadable)), L"Unreadable\t1");
     int width = 0, height = 0;
@@ -274,7 +274,7 @@ TEST_F(MapForms, EveryDiskFormatHasItsRowsAndATapeHasNoMap) {
     view.Close();
     Pump();
   }
-  WriteBytes(dir_ / "c.t64", TapeImage("TAPE", {{"GAME", 0x0801, {1, 2, 3}}}));
+  WriteFileBytes(dir_ / "c.t64", TapeImage("TAPE", {{"GAME", 0x0801, {1, 2, 3}}}));
   messageBoxes.clear();
   OpenMap(dir_ / "c.t64");
   ASSERT_EQ(messageBoxes.size(), 1u);
@@ -288,7 +288,7 @@ TEST_F(MapForms, EveryDiskFormatHasItsRowsAndATapeHasNoMap) {
 TEST_F(MapForms, AnOpenMapFollowsTheImageOnScreen) {
   WriteCrossImage(dir_ / "a.d64");
   ImageBuilder().Name("SECOND").BlankBam().Entry(1, 0, 0x82, "TWO", 1).File(1, 0, 1, 0, "2").Write(dir_ / "b.d64");
-  WriteBytes(dir_ / "c.t64", TapeImage("TAPE", {{"GAME", 0x0801, {1, 2, 3}}}));
+  WriteFileBytes(dir_ / "c.t64", TapeImage("TAPE", {{"GAME", 0x0801, {1, 2, 3}}}));
   TMapView& view = OpenMap(dir_ / "a.d64");
   ASSERT_EQ(view.Caption(), "a.d64 - map");
   HWND list = Item(IDC_LISTBOX1);

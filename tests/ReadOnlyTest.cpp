@@ -31,6 +31,7 @@
 #include "rtl/Folder.h"
 #include "tests/ImageBuilder.h"
 #include "tests/RecordingSurface.h"
+#include "tests/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -152,11 +153,6 @@ class SessionPlatform : public SystemPlatform {
   int notices = 0;
 };
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 struct FileState {
   std::string bytes;
   fs::file_time_type modified;
@@ -167,7 +163,7 @@ struct FileState {
 std::map<std::string, FileState> Snapshot(const fs::path& dir) {
   std::map<std::string, FileState> state;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir))
-    state[entry.path().filename().string()] = {entry.is_regular_file() ? Slurp(entry.path()) : "<folder>",
+    state[entry.path().filename().string()] = {entry.is_regular_file() ? BytesOfFile(entry.path()) : "<folder>",
                                                fs::last_write_time(entry.path())};
   return state;
 }

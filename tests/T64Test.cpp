@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/T64.h"
+#include "tests/ImageBuilder.h"
 
 namespace {
 
@@ -19,11 +20,6 @@ struct Slot {
   std::uint32_t offset = 0;
   std::string name;  // padded with spaces to 16
 };
-
-void Le16(Bytes& b, std::size_t at, unsigned v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
 
 // A tape of `slots` directory slots (the given ones first), a used count,
 // and `data` placed from `dataAt` on.

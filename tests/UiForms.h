@@ -19,13 +19,45 @@
 #include <vector>
 
 #include "rtl/Unicode.h"
+#include "tests/Process.h"
 #include "tests/ImageBuilder.h"
+#include "ui/FileView.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "win/Application.h"
 #include "win/Gdi.h"
 #include "win/MessageDialog.h"
 #include "win/OpenDialog.h"
+
+// The lines a file's view shows, in UTF-8.
+inline std::vector<std::string> ViewLines(const TFileView& view) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < view.LineCount(); ++i) lines.push_back(NarrowPath(view.LineText(i)));
+  return lines;
+}
+
+// A name as the main window's label shows it, centred in its 30 places.
+inline std::string Centred(const std::string& name) { return std::string(15 - name.size() / 2, ' ') + name; }
+
+// Text of lines each ended by CR LF (the Windows lister's), without their ends.
+inline std::vector<std::string> CrlfLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(text.substr(at, end - at));
+  return lines;
+}
+
+#ifdef SK_LISTER
+// What the lister prints for its arguments, its lines ended by CR LF as the
+// window's copy ends them.
+inline std::string ListerCrlf(const std::vector<std::string>& args) {
+  const ProcessOutcome run = RunProcess(SK_LISTER, args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::string out;
+  for (char c : run.out) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+#endif
 
 struct MessageBoxCall {
   HWND owner;
